@@ -1,0 +1,118 @@
+#include "text/Cp1250.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cwctype>
+#include <iconv.h>
+#include <set>
+
+namespace ostrevan::text {
+namespace {
+
+// What glibc makes of one Windows-1250 byte; false when it refuses the byte.
+bool IconvDecode(iconv_t cd, std::uint8_t byte, std::string& utf8) {
+    char in[1] = {static_cast<char>(byte)};
+    char out[8] = {};
+    char* inPtr = in;
+    char* outPtr = out;
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+        return false;
+    }
+    utf8.assign(out, sizeof out - outLeft);
+    return true;
+}
+
+std::string C1CodePointUtf8(std::uint8_t byte) {
+    return {static_cast<char>(0xC2), static_cast<char>(byte)};
+}
+
+TEST(Cp1250, TableAgreesWithIconvForEveryByte) {
+    iconv_t cd = iconv_open("UTF-8", "CP1250");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << "glibc has no CP1250 converter";
+    std::set<int> refused;
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        const std::string ours = DecodeCp1250(std::string(1, static_cast<char>(byte)));
+        std::string theirs;
+        if (IconvDecode(cd, byte, theirs)) {
+            EXPECT_EQ(ours, theirs) << "byte 0x" << std::hex << b;
+        } else {
+            refused.insert(b);
+            EXPECT_EQ(ours, C1CodePointUtf8(byte)) << "byte 0x" << std::hex << b;
+        }
+    }
+    iconv_close(cd);
+    EXPECT_EQ(refused, (std::set<int>{0x81, 0x83, 0x88, 0x90, 0x98}));
+}
+
+TEST(Cp1250, EveryByteSurvivesDecodeAndEncode) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) {
+        all.push_back(static_cast<char>(b));
+        std::uint8_t back = 0;
+        ASSERT_TRUE(UnicodeToCp1250(Cp1250ToUnicode(static_cast<std::uint8_t>(b)), back));
+        EXPECT_EQ(back, b);
+    }
+    EXPECT_EQ(EncodeCp1250(DecodeCp1250(all)), all);
+}
+
+TEST(Cp1250, CzechTextEncodesToItsBytes) {
+    const std::string bytes = "P\xF8ipojen\xED \xE8\xED\x9Alo \xE8"
+                              "ervenou \xBE\x9Elu\x9Dou";
+    EXPECT_EQ(EncodeCp1250("Připojení číšlo červenou ľžluťou"), bytes);
+    EXPECT_EQ(DecodeCp1250(bytes), "Připojení číšlo červenou ľžluťou");
+    EXPECT_EQ(EncodeCp1250("ŘADIČ ŽÁDNÁ Ů"), "\xD8"
+                                             "ADI\xC8 \x8E\xC1"
+                                             "DN\xC1 \xD9");
+}
+
+TEST(Cp1250, WhatHasNoByteBecomesQuestionMark) {
+    const struct {
+        const char* utf8;
+        const char* bytes;
+    } cases[] = {
+        {"a\xC3\xB1"
+         "b",
+         "a?b"},                            // n with tilde: not in Windows-1250
+        {"\xE6\x97\xA5\xE6\x9C\xAC", "??"}, // two CJK characters
+        {"\xF0\x9F\x98\x80", "?"},          // a character beyond the BMP
+        {"a\x80"
+         "b",
+         "a?b"},                      // stray continuation byte
+        {"x\xC3", "x?"},              // sequence cut short at the end
+        {"\xC0\xAF", "??"},           // overlong '/'
+        {"\xED\xA0\x80", "???"},      // encoded surrogate
+        {"\xF4\x90\x80\x80", "????"}, // above U+10FFFF
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EncodeCp1250(c.utf8), c.bytes) << c.bytes;
+    }
+}
+
+// The case fold must agree with the Unicode lower-case mapping of every byte that has a
+// lower-case partner inside Windows-1250.
+TEST(Cp1250, LowerCaseFoldAgreesWithUnicode) {
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
+        GTEST_SKIP() << "C.UTF-8 locale not available";
+    }
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        const auto lower =
+            static_cast<char32_t>(std::towlower(static_cast<wint_t>(Cp1250ToUnicode(byte))));
+        std::uint8_t expected = byte;
+        UnicodeToCp1250(lower, expected);
+        EXPECT_EQ(Cp1250ToLower(byte), expected) << "byte 0x" << std::hex << b;
+    }
+    std::setlocale(LC_CTYPE, "C");
+    EXPECT_TRUE(EqualIgnoreCaseCp1250(EncodeCp1250("PŘIPOJENÍ"), EncodeCp1250("Připojení")));
+    EXPECT_FALSE(EqualIgnoreCaseCp1250(EncodeCp1250("Připojeni"), EncodeCp1250("Připojení")));
+    EXPECT_FALSE(EqualIgnoreCaseCp1250("abc", "abcd"));
+}
+
+} // namespace
+} // namespace ostrevan::text

@@ -1,0 +1,110 @@
+#include "text/IntText.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrevan::text {
+namespace {
+
+struct IntCase {
+    const char* text;
+    bool ok;
+    std::int32_t value;
+};
+
+constexpr std::int32_t kUntouched = 12345;
+
+void CheckTable(bool (*parse)(std::string_view, std::int32_t&), const IntCase* begin,
+                const IntCase* end) {
+    for (const IntCase* c = begin; c != end; ++c) {
+        std::int32_t value = kUntouched;
+        EXPECT_EQ(parse(c->text, value), c->ok) << '"' << c->text << '"';
+        EXPECT_EQ(value, c->ok ? c->value : kUntouched) << '"' << c->text << '"';
+    }
+}
+
+TEST(TryStrToInt, FollowsTheOperatorIntegerRule) {
+    const IntCase cases[] = {
+        {"0", true, 0},
+        {"42", true, 42},
+        {"   42", true, 42},
+        {"+7", true, 7},
+        {"-7", true, -7},
+        {"007", true, 7},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"99999999999999999999", false, 0},
+        {"$1f", true, 0x1F},
+        {"x1F", true, 0x1F},
+        {"X10", true, 16},
+        {"0x10", true, 16},
+        {"0Xff", true, 255},
+        {"  $300", true, 0x300},
+        {"$FFFFFFFF", true, -1},
+        {"$80000000", true, -2147483647 - 1},
+        {"$000000001", false, 0}, // nine hexadecimal digits
+        {"$", false, 0},
+        {"0x", false, 0},
+        {"-$10", false, 0},
+        {"+0x10", false, 0},
+        {"$1G", false, 0},
+        {"", false, 0},
+        {"   ", false, 0},
+        {"+", false, 0},
+        {"-", false, 0},
+        {"42 ", false, 0},
+        {"4 2", false, 0},
+        {"\t42", false, 0},
+        {"abc", false, 0},
+        {"1e3", false, 0},
+        {"12.5", false, 0},
+    };
+    CheckTable(TryStrToInt, std::begin(cases), std::end(cases));
+}
+
+TEST(TrySettingsInt, HexOnlyForLongZeroXOrDollar) {
+    const IntCase cases[] = {
+        {"300", true, 300},
+        {"-5", true, -5},
+        {"+5", true, 5},
+        {"0x10", true, 16},
+        {"0X1f", true, 31},
+        {"$300", true, 0x300},
+        {"$FFFFFFFF", true, -1},
+        {"0xFFFFFFFF", true, -1},
+        {"0", true, 0},
+        {"0x", false, 0},  // two characters only: read as decimal, and not a number
+        {"x10", false, 0}, // the operator's short hex prefixes are not settings-file syntax
+        {"X10", false, 0},
+        {"0x123456789", false, 0},
+        {"abc", false, 0},
+        {"", false, 0},
+        {"4294967295", false, 0},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},
+    };
+    CheckTable(TrySettingsInt, std::begin(cases), std::end(cases));
+}
+
+TEST(SettingsIntOr, KeepsLowBitsOfTheFieldWidthOrTheFallback) {
+    EXPECT_EQ(SettingsIntOr<std::uint8_t>("300", 1), 44);
+    EXPECT_EQ(SettingsIntOr<std::uint8_t>("0x10", 1), 16);
+    EXPECT_EQ(SettingsIntOr<std::uint8_t>("abc", 1), 1);
+    EXPECT_EQ(SettingsIntOr<std::uint8_t>("-1", 1), 255);
+    EXPECT_EQ(SettingsIntOr<std::uint16_t>("70000", 0x300), 70000 - 65536);
+    EXPECT_EQ(SettingsIntOr<std::uint16_t>("", 0x300), 0x300);
+    EXPECT_EQ(SettingsIntOr<std::uint32_t>("-1", 5), 0xFFFFFFFFu);
+    EXPECT_EQ(SettingsIntOr<std::int32_t>("$FFFFFFFF", 0), -1);
+    EXPECT_EQ(SettingsIntOr<std::int32_t>("x", 3), 3);
+}
+
+TEST(FormatHexUpper, PadsToTheMinimumDigits) {
+    EXPECT_EQ(FormatHexUpper(0x300, 3), "300");
+    EXPECT_EQ(FormatHexUpper(0xab, 4), "00AB");
+    EXPECT_EQ(FormatHexUpper(0xDEADBEEF, 2), "DEADBEEF");
+    EXPECT_EQ(FormatHexUpper(0, 1), "0");
+}
+
+} // namespace
+} // namespace ostrevan::text
