@@ -1,0 +1,142 @@
+#include "wire/ModbusRtu.h"
+
+#include <array>
+
+namespace ostrevan::sim::modbus {
+
+namespace {
+
+constexpr std::array<std::uint16_t, 256> MakeCrcTable() {
+    std::array<std::uint16_t, 256> table{};
+    for (unsigned n = 0; n < 256; ++n) {
+        unsigned crc = n;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 1u) != 0 ? (crc >> 1) ^ 0xA001u : crc >> 1;
+        }
+        table[n] = static_cast<std::uint16_t>(crc);
+    }
+    return table;
+}
+
+constexpr auto kCrcTable = MakeCrcTable();
+
+std::uint8_t High(std::size_t value) {
+    return static_cast<std::uint8_t>(value >> 8);
+}
+std::uint8_t Low(std::size_t value) {
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+
+std::size_t CountAt(std::span<const std::uint8_t> frame) {
+    return std::size_t{frame[2]} << 8 | frame[3];
+}
+
+} // namespace
+
+std::uint16_t Crc16(std::span<const std::uint8_t> bytes) {
+    unsigned crc = 0xFFFF;
+    for (std::uint8_t byte : bytes) {
+        crc = (crc >> 8) ^ kCrcTable[(crc ^ byte) & 0xFF];
+    }
+    return static_cast<std::uint16_t>(crc);
+}
+
+bool CrcOk(std::span<const std::uint8_t> frame) {
+    if (frame.size() < kCrcLength + 1) {
+        return false;
+    }
+    const std::size_t body = frame.size() - kCrcLength;
+    const std::uint16_t crc = Crc16(frame.first(body));
+    return frame[body] == Low(crc) && frame[body + 1] == High(crc);
+}
+
+void AppendCrc(std::vector<std::uint8_t>& frame) {
+    const std::uint16_t crc = Crc16(frame);
+    frame.push_back(Low(crc));
+    frame.push_back(High(crc));
+}
+
+std::vector<std::uint8_t> EncodeRequest(const Request& request) {
+    std::vector<std::uint8_t> frame{request.address, kFunction,    0, 8, request.address,
+                                    request.command, request.param};
+    frame.insert(frame.end(), request.data.begin(), request.data.end());
+    AppendCrc(frame);
+    return frame;
+}
+
+std::optional<DecodedRequest> DecodeRequest(std::span<const std::uint8_t> frame) {
+    if (frame.size() < 4 || !CrcOk(frame)) {
+        return std::nullopt;
+    }
+    DecodedRequest decoded;
+    decoded.address = frame[0];
+    decoded.function = frame[1];
+    if (decoded.function != kFunction) {
+        decoded.exception = kIllegalFunction;
+        return decoded;
+    }
+    const std::size_t count = CountAt(frame);
+    if (frame.size() != 4 + count + kCrcLength) {
+        return std::nullopt;
+    }
+    if (count != 8 || frame[4] != decoded.address) {
+        decoded.exception = kIllegalDataValue;
+        return decoded;
+    }
+    Request request;
+    request.address = frame[4];
+    request.command = frame[5];
+    request.param = frame[6];
+    for (std::size_t i = 0; i < request.data.size(); ++i) {
+        request.data[i] = frame[7 + i];
+    }
+    decoded.request = request;
+    return decoded;
+}
+
+std::vector<std::uint8_t> EncodeReply(const Request& request, const Reply& reply) {
+    std::vector<std::uint8_t> frame{request.address,      kFunction,       High(kReplyDataBytes),
+                                    Low(kReplyDataBytes), request.address, request.command,
+                                    request.param,        reply.status};
+    frame.insert(frame.end(), reply.bytes.begin(), reply.bytes.end());
+    AppendCrc(frame);
+    return frame;
+}
+
+std::vector<std::uint8_t> EncodeException(std::uint8_t address, std::uint8_t function,
+                                          std::uint8_t exception) {
+    std::vector<std::uint8_t> frame{address, static_cast<std::uint8_t>(function | kExceptionFlag),
+                                    exception};
+    AppendCrc(frame);
+    return frame;
+}
+
+std::optional<DecodedReply> DecodeReply(std::span<const std::uint8_t> frame) {
+    if (frame.size() < kExceptionLength || !CrcOk(frame)) {
+        return std::nullopt;
+    }
+    DecodedReply decoded;
+    decoded.address = frame[0];
+    decoded.function = frame[1];
+    if (decoded.function == (kFunction | kExceptionFlag)) {
+        if (frame.size() != kExceptionLength) {
+            return std::nullopt;
+        }
+        decoded.exception = frame[2];
+        return decoded;
+    }
+    if (decoded.function != kFunction || frame.size() < 8 + kCrcLength) {
+        return std::nullopt;
+    }
+    const std::size_t count = CountAt(frame);
+    if (count > kMaxReplyData || frame.size() != 8 + count + kCrcLength) {
+        return std::nullopt;
+    }
+    decoded.command = frame[5];
+    decoded.param = frame[6];
+    decoded.status = frame[7];
+    decoded.data.assign(frame.begin() + 8, frame.begin() + static_cast<std::ptrdiff_t>(8 + count));
+    return decoded;
+}
+
+} // namespace ostrevan::sim::modbus
