@@ -1,0 +1,298 @@
+#include "emulator/EmulatorOptions.h"
+
+#include "module/Module.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace ostrevan::sim::emulator {
+namespace {
+
+// Decimal or 0x-prefixed hexadecimal, the whole text, within [0, max].
+std::optional<std::uint64_t> ParseUnsigned(const std::string& text, std::uint64_t max) {
+    if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') {
+        return std::nullopt;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
+    if (errno != 0 || end == text.c_str() || *end != '\0' || value > max) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::uint8_t> ParseByte(const std::string& text) {
+    const auto value = ParseUnsigned(text, 0xFF);
+    if (!value) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(*value);
+}
+
+std::vector<std::string> SplitOn(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string::size_type start = 0;
+    while (true) {
+        const auto at = text.find(separator, start);
+        parts.push_back(text.substr(start, at - start));
+        if (at == std::string::npos) {
+            return parts;
+        }
+        start = at + 1;
+    }
+}
+
+std::optional<std::uint32_t> ParseStatusBits(const std::string& text) {
+    static const std::map<std::string, std::uint32_t> kNamed{
+        {"FN", statusbit::kFN}, {"PRF", statusbit::kPRF}, {"ERR24", statusbit::kERR24}};
+    std::uint32_t bits = 0;
+    for (const auto& name : SplitOn(text, ',')) {
+        const auto found = kNamed.find(name);
+        if (found == kNamed.end()) {
+            return std::nullopt;
+        }
+        bits |= found->second;
+    }
+    return bits;
+}
+
+// CMD=STATUS, the status non-zero
+bool ParseForcedStatus(const std::string& text, std::map<std::uint8_t, std::uint8_t>& into) {
+    const auto equals = text.find('=');
+    if (equals == std::string::npos) {
+        return false;
+    }
+    const auto command = ParseByte(text.substr(0, equals));
+    const auto status = ParseByte(text.substr(equals + 1));
+    if (!command || !status || *status == 0) {
+        return false;
+    }
+    into[*command] = *status;
+    return true;
+}
+
+std::optional<double> ParseShare(const std::string& text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !(value >= 0.0 && value <= 1.0)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+using Setter = std::function<bool(EmulatorOptions&, const std::string&)>;
+
+const std::map<std::string, Setter>& ValueOptions() {
+    static const std::map<std::string, Setter> kOptions{
+        {"--type",
+         [](EmulatorOptions& o, const std::string& v) {
+             if (v == "815" || v == "QV-815A") {
+                 o.module.type817 = false;
+             } else if (v == "817" || v == "QV-817A") {
+                 o.module.type817 = true;
+             } else {
+                 return false;
+             }
+             return true;
+         }},
+        {"--firmware",
+         [](EmulatorOptions& o, const std::string& v) {
+             if (v.size() != 4) {
+                 return false;
+             }
+             o.module.firmware = v;
+             return true;
+         }},
+        {"--address",
+         [](EmulatorOptions& o, const std::string& v) {
+             o.module.address = ParseByte(v);
+             return o.module.address.has_value();
+         }},
+        {"--rate",
+         [](EmulatorOptions& o, const std::string& v) {
+             const auto baud = ParseUnsigned(v, 0xFFFFFFFF);
+             o.module.rateCode =
+                 baud ? RateCodeFromBaud(static_cast<std::uint32_t>(*baud)) : std::nullopt;
+             return o.module.rateCode.has_value();
+         }},
+        {"--protocol",
+         [](EmulatorOptions& o, const std::string& v) {
+             if (v == "torlink2" || v == "0") {
+                 o.module.protocol = 0;
+             } else if (v == "modbus" || v == "1") {
+                 o.module.protocol = 1;
+             } else {
+                 return false;
+             }
+             return true;
+         }},
+        {"--parity",
+         [](EmulatorOptions& o, const std::string& v) {
+             static const std::map<std::string, std::uint8_t> kCodes{
+                 {"even", 0}, {"odd", 1}, {"none", 2}};
+             const auto found = kCodes.find(v);
+             if (found == kCodes.end()) {
+                 return false;
+             }
+             o.module.parity = found->second;
+             return true;
+         }},
+        {"--status",
+         [](EmulatorOptions& o, const std::string& v) {
+             const auto bits = ParseStatusBits(v);
+             o.module.statusBits = bits.value_or(0);
+             return bits.has_value();
+         }},
+        {"--name",
+         [](EmulatorOptions& o, const std::string& v) {
+             o.module.name = v;
+             return !v.empty();
+         }},
+        {"--state-dir",
+         [](EmulatorOptions& o, const std::string& v) {
+             o.module.stateDir = v;
+             return !v.empty();
+         }},
+        {"--udp-port",
+         [](EmulatorOptions& o, const std::string& v) {
+             const auto port = ParseUnsigned(v, 0xFFFF);
+             o.udpPort = static_cast<std::uint16_t>(port.value_or(0));
+             return port.has_value();
+         }},
+        {"--pty-link",
+         [](EmulatorOptions& o, const std::string& v) {
+             o.ptyLink = v;
+             return !v.empty();
+         }},
+        {"--drop-share",
+         [](EmulatorOptions& o, const std::string& v) {
+             const auto share = ParseShare(v);
+             o.faults.dropShare = share.value_or(0.0);
+             return share.has_value();
+         }},
+        {"--drop-every",
+         [](EmulatorOptions& o, const std::string& v) {
+             const auto every = ParseUnsigned(v, 0xFFFFFFFF);
+             o.faults.dropEvery = static_cast<std::uint32_t>(every.value_or(0));
+             return every.has_value();
+         }},
+        {"--delay-ms",
+         [](EmulatorOptions& o, const std::string& v) {
+             const auto delay = ParseUnsigned(v, 60'000);
+             o.faults.delayMs = static_cast<std::uint32_t>(delay.value_or(0));
+             return delay.has_value();
+         }},
+        {"--fail",
+         [](EmulatorOptions& o, const std::string& v) {
+             return ParseForcedStatus(v, o.faults.forcedStatus);
+         }},
+        {"--corrupt-item",
+         [](EmulatorOptions& o, const std::string& v) {
+             const auto item = ParseByte(v);
+             if (item) {
+                 o.faults.corruptItems.insert(*item);
+             }
+             return item.has_value();
+         }},
+        {"--seed",
+         [](EmulatorOptions& o, const std::string& v) {
+             const auto seed = ParseUnsigned(v, ~std::uint64_t{0});
+             o.faults.seed = seed.value_or(1);
+             return seed.has_value();
+         }},
+    };
+    return kOptions;
+}
+
+bool ApplyFlag(EmulatorOptions& options, const std::string& name) {
+    if (name == "--plain") {
+        options.plain = true;
+    } else if (name == "--no-udp") {
+        options.udp = false;
+    } else if (name == "--help" || name == "-h") {
+        options.help = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<std::uint8_t> RateCodeFromBaud(std::uint32_t baud) {
+    for (std::uint8_t code = 0; code <= kMaxBaudCode; ++code) {
+        if (BaudFromCode(code) == baud) {
+            return code;
+        }
+    }
+    return std::nullopt;
+}
+
+ParseResult ParseEmulatorOptions(const std::vector<std::string>& args) {
+    ParseResult result;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> value;
+        if (const auto equals = name.find('=');
+            name.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        if (!value && ApplyFlag(result.options, name)) {
+            continue;
+        }
+        const auto setter = ValueOptions().find(name);
+        if (setter == ValueOptions().end()) {
+            result.error = "unknown option " + name;
+            return result;
+        }
+        if (!value) {
+            if (i + 1 >= args.size()) {
+                result.error = "missing value for " + name;
+                return result;
+            }
+            value = args[++i];
+        }
+        if (!setter->second(result.options, *value)) {
+            result.error = "bad value for " + name + ": " + *value;
+            return result;
+        }
+    }
+    return result;
+}
+
+std::string EmulatorUsage() {
+    return "usage: ostrevan-emulator [options]\n"
+           "module (unset = the module's stored setting, else the default):\n"
+           "  --type 815|817            QV-815A (default) or QV-817A\n"
+           "  --firmware X.YY           four characters, default 3.00\n"
+           "  --address N               bus address 0..255\n"
+           "  --rate BAUD               600, 1200, ... 115200\n"
+           "  --protocol torlink2|modbus\n"
+           "  --parity even|odd|none\n"
+           "  --status FN,PRF,ERR24     status register bits set from outside\n"
+           "  --state-dir DIR           where the module keeps its configuration\n"
+           "  --name NAME               its file there, default \"emulator\"\n"
+           "transports:\n"
+           "  --udp-port N              UDP port on 127.0.0.1, 0 = any free one (default)\n"
+           "  --no-udp                  serve the pty only\n"
+           "  --pty-link PATH           symlink to the pty, removed at the end\n"
+           "faults:\n"
+           "  --drop-share X            drop this share (0..1) of the replies at random\n"
+           "  --drop-every N            drop every N-th reply\n"
+           "  --delay-ms N              hold back every reply N ms\n"
+           "  --fail CMD=STATUS         answer that command (0x66, 102) with a non-zero status\n"
+           "  --corrupt-item N          read-back of item N comes back altered\n"
+           "  --seed N                  random seed for --drop-share\n"
+           "display:\n"
+           "  --plain                   plain lines even on a terminal\n";
+}
+
+} // namespace ostrevan::sim::emulator

@@ -1,0 +1,157 @@
+#include "emulator/PtyEndpoint.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utility>
+
+namespace ostrevan::sim::emulator {
+namespace {
+
+struct SpeedBaud {
+    speed_t speed;
+    std::uint32_t baud;
+};
+
+constexpr std::array<SpeedBaud, 9> kSpeeds{{{B600, 600},
+                                            {B1200, 1200},
+                                            {B2400, 2400},
+                                            {B4800, 4800},
+                                            {B9600, 9600},
+                                            {B19200, 19200},
+                                            {B38400, 38400},
+                                            {B57600, 57600},
+                                            {B115200, 115200}}};
+
+std::uint32_t BaudOfSpeed(speed_t speed) {
+    for (const auto& entry : kSpeeds) {
+        if (entry.speed == speed) {
+            return entry.baud;
+        }
+    }
+    return 0;
+}
+
+bool MakeRaw(int fd) {
+    termios settings{};
+    if (tcgetattr(fd, &settings) != 0) {
+        return false;
+    }
+    cfmakeraw(&settings);
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    return tcsetattr(fd, TCSANOW, &settings) == 0;
+}
+
+std::string SystemError(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+} // namespace
+
+PtyEndpoint::PtyEndpoint() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0) {
+        error_ = SystemError("posix_openpt");
+        return;
+    }
+    std::array<char, 128> name{};
+    if (grantpt(master_) != 0 || unlockpt(master_) != 0 ||
+        ptsname_r(master_, name.data(), name.size()) != 0) {
+        error_ = SystemError("pty slave");
+        return;
+    }
+    slavePath_ = name.data();
+    // The emulator keeps the slave open for its whole life. The slave's termios is where a
+    // client's rate and parity become visible: on Linux the master has a termios of its own
+    // that a client's tcsetattr never touches, so the only way to learn the client's line
+    // settings is tcgetattr on a slave descriptor. Holding it open also keeps the pty alive
+    // between clients, so that the master never reports a hang-up when one closes the port.
+    // The emulator never reads from this descriptor: what the client's input is must stay
+    // the client's.
+    slave_ = open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_ < 0) {
+        error_ = SystemError("open pty slave");
+        return;
+    }
+    if (!MakeRaw(master_) || !MakeRaw(slave_)) {
+        error_ = SystemError("raw pty");
+        return;
+    }
+    const int flags = fcntl(master_, F_GETFL);
+    if (flags < 0 || fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0) {
+        error_ = SystemError("non-blocking pty");
+    }
+}
+
+PtyEndpoint::~PtyEndpoint() {
+    if (!linkPath_.empty()) {
+        unlink(linkPath_.c_str());
+    }
+    if (slave_ >= 0) {
+        close(slave_);
+    }
+    if (master_ >= 0) {
+        close(master_);
+    }
+}
+
+std::optional<LineSettings> PtyEndpoint::ClientLineSettings() const {
+    termios settings{};
+    if (tcgetattr(slave_, &settings) != 0) {
+        return std::nullopt;
+    }
+    LineSettings line;
+    line.baud = BaudOfSpeed(cfgetospeed(&settings));
+    if ((settings.c_cflag & PARENB) == 0) {
+        line.parity = LineParity::None;
+    } else {
+        line.parity = (settings.c_cflag & PARODD) != 0 ? LineParity::Odd : LineParity::Even;
+    }
+    return line;
+}
+
+std::size_t PtyEndpoint::Read(std::span<std::uint8_t> into) {
+    const ssize_t got = read(master_, into.data(), into.size());
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+bool PtyEndpoint::Write(std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = write(master_, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+bool PtyEndpoint::CreateLink(const std::string& linkPath) {
+    struct stat existing {};
+    if (lstat(linkPath.c_str(), &existing) == 0) {
+        if (!S_ISLNK(existing.st_mode)) {
+            errno = EEXIST;
+            error_ = SystemError(("pty link " + linkPath).c_str());
+            return false;
+        }
+        unlink(linkPath.c_str());
+    }
+    if (symlink(slavePath_.c_str(), linkPath.c_str()) != 0) {
+        error_ = SystemError(("pty link " + linkPath).c_str());
+        return false;
+    }
+    linkPath_ = linkPath;
+    return true;
+}
+
+} // namespace ostrevan::sim::emulator

@@ -1,0 +1,22 @@
+#include "emulator/Emulator.h"
+#include "emulator/EmulatorOptions.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    using namespace ostrevan::sim::emulator;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const ParseResult parsed = ParseEmulatorOptions(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "ostrevan-emulator: %s\n%s", parsed.error.c_str(),
+                     EmulatorUsage().c_str());
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::fputs(EmulatorUsage().c_str(), stdout);
+        return 0;
+    }
+    return RunEmulator(parsed.options, stdout, stderr);
+}
