@@ -55,14 +55,22 @@ struct TData {
     std::uint16_t FirmwareVersion = 0;
     DriverParamBlock DriverParams{};
     ModuleConfig Config;
+
+    bool operator==(const TData&) const = default;
 };
 
 // The connection is usable only while Connected is set and Handle is non-zero.
-inline bool ConnectionUsable(const TData& data) { return data.Connected != 0 && data.Handle != 0; }
+inline bool ConnectionUsable(const TData& data) {
+    return data.Connected != 0 && data.Handle != 0;
+}
 
 // Puts every field but ModuleName to its default. A null pointer does nothing.
 void ResetData(TData* data);
 ModuleConfig MakeDefaultModuleConfig();
+
+// Full path of the settings file: "Ostrevan.ini" in the executable's folder, whatever the
+// current folder is.
+std::string SettingsFilePath();
 
 // Reads the settings file into data; false when it holds no stored interface (or for null).
 bool LoadSettings(TData* data);
