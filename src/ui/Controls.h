@@ -46,7 +46,7 @@ public:
 
     TWinControl* Parent() const { return parent_; }
     // Places the control in a container (null takes it out). Its position is relative to
-    // the container's client area.
+    // the container's top-left corner (on a form: to the top-left of the client area).
     void SetParent(TWinControl* parent);
     // The form the control stands on, through its parents; null when it stands on none.
     TForm* ParentForm() const;
@@ -65,7 +65,7 @@ public:
     void SetAlign(TAlign align);
 
     bool Visible() const { return visible_; }
-    void SetVisible(bool visible);
+    virtual void SetVisible(bool visible);
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }
     // Visible itself and on a visible container all the way up to a shown form.
@@ -90,14 +90,19 @@ public:
 
     // Paints the control at once, ahead of a blocking call that keeps messages from running.
     void Repaint();
-    // A click, by the user or by the program: runs OnClick (controls with a state of their
-    // own change it first). Exceptions of the handler pass on to the caller.
+    // A click, as the user makes it: runs OnClick (controls with a state of their own change
+    // it first). Exceptions of the handler pass on to the caller. User input (Click,
+    // TEdit::UserEdit, TComboBox::UserSelect) does nothing on a control that is hidden or
+    // disabled, itself or through a container; the form need not be shown, so tests drive
+    // forms that are not.
     virtual void Click();
+    bool AcceptsInput() const;
 
     TNotifyEvent OnClick;
 
 protected:
     void SetTextSilently(const std::string& text) { text_ = text; }
+    void SetVisibleSilently(bool visible) { visible_ = visible; }
     virtual void ParentChanged() {}
 
 private:
@@ -145,6 +150,8 @@ public:
     // The first control that takes focus here, walking children and their children in tab
     // order; null when there is none.
     TWinControl* FindFirstFocusable();
+    // True when control stands in this container, directly or through others.
+    bool IsAncestorOf(const TControl* control) const;
 
 private:
     friend class TControl;
@@ -154,6 +161,7 @@ private:
     std::vector<TControl*> controls_;
     std::vector<TWinControl*> tabList_;
     bool tabStop_ = false;
+    bool aligning_ = false;
 
 protected:
     void SetTabStopDefault(bool tabStop) { tabStop_ = tabStop; }

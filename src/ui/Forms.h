@@ -63,9 +63,11 @@ public:
     TWinControl* ActiveControl() const { return activeControl_; }
     void SetActiveControl(TWinControl* control);
 
-    // Show: OnShow runs, then the form becomes visible. Hide and Close hide it.
+    // Show: OnShow runs, then the form becomes visible and its first focusable control
+    // (in tab order) becomes the active control unless one is set. Hide and Close hide it.
     void Show();
     void Hide();
+    void SetVisible(bool visible) override;
     // Shows the form and returns its ModalResult once the form is closed. An error while it
     // is shown passes on after the form has been hidden.
     int ShowModal();
@@ -76,6 +78,7 @@ public:
     // Closing, by program or by the frame's close button: OnCloseQuery may refuse; OnClose
     // may choose TCloseAction::None to keep the form open, and an exception it raises
     // abandons the closing and passes on. Closing the main form terminates the application.
+    // TCloseAction::Free only hides the form: its owner destroys it.
     void Close();
 
     TNotifyEvent OnCreate;

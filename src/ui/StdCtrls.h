@@ -34,8 +34,8 @@ public:
     explicit TEdit(TComponent* owner);
 
     void SetText(const std::string& text) override;
-    // The user has typed: the whole new text.
-    void UserEdit(const std::string& text) { SetText(text); }
+    // The user has typed: the whole new text (ignored when read-only).
+    void UserEdit(const std::string& text);
     int MaxLength() const { return maxLength_; }
     void SetMaxLength(int maxLength); // 0: no limit
     bool ReadOnly() const { return readOnly_; }
@@ -54,8 +54,8 @@ enum class TComboBoxStyle {
 };
 
 // A drop-down list. Selecting by program (SetItemIndex) runs no handler; the user's choice
-// (UserSelect) runs OnChange. A position outside the list selects nothing: ItemIndex() is
-// then -1 and Text() empty.
+// of an item (UserSelect) runs OnChange, even for the item already selected. A position
+// outside the list selects nothing: ItemIndex() is then -1 and Text() empty.
 class TComboBox : public TWinControl {
 public:
     explicit TComboBox(TComponent* owner);
