@@ -1,0 +1,71 @@
+#include "drivers/LanBackend.h"
+
+#include "drivers/DriverCodes.h"
+#include "wire/LanDatagram.h"
+#include "wire/Torlink2.h"
+
+namespace ostrevan::sim {
+
+LanBackend::LanBackend(UdpSocket socket, UdpPeer converter, std::uint32_t timeoutMs)
+    : socket_(std::move(socket)), converter_(converter), timeoutMs_(timeoutMs) {}
+
+std::optional<LanBackend> LanBackend::Open(const std::string& ip, std::uint32_t port,
+                                           std::uint32_t timeoutMs, int& error) {
+    const auto address = ParseIpv4(ip);
+    if (!address) {
+        error = code::kBadIpAddress;
+        return std::nullopt;
+    }
+    if (port == 0 || port > 65535 || timeoutMs == 0) {
+        error = code::kBadParameter;
+        return std::nullopt;
+    }
+    auto socket = UdpSocket::Bind(0, 0);
+    if (!socket) {
+        error = code::kSocketOpen;
+        return std::nullopt;
+    }
+    error = code::kOk;
+    return LanBackend(std::move(*socket), UdpPeer{*address, static_cast<std::uint16_t>(port)},
+                      timeoutMs);
+}
+
+int LanBackend::SetConfig(const LinkConfig& config) {
+    if (!IsModuleBaud(config.baud)) {
+        return code::kBadParameter;
+    }
+    config_ = config;
+    return code::kOk;
+}
+
+int LanBackend::SendTorlink2(const Request& request, Reply& reply) {
+    ++sequence_;
+    socket_.Drain();
+    const lan::Datagram outgoing{sequence_, config_.baud, torlink2::EncodeRequest(request)};
+    if (!socket_.SendTo(converter_, lan::Encode(outgoing))) {
+        return code::kSendFailed;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_);
+    for (;;) {
+        UdpPeer from;
+        const auto bytes = socket_.ReceiveFrom(from, deadline);
+        if (!bytes) {
+            return code::kTimeout;
+        }
+        const auto incoming = lan::Decode(*bytes);
+        if (!(from == converter_) || !incoming || incoming->sequence != sequence_) {
+            continue;
+        }
+        const auto decoded = torlink2::DecodeReply(incoming->frame);
+        if (!decoded) {
+            return code::kChecksum;
+        }
+        if (decoded->address != request.address) {
+            continue;
+        }
+        reply = decoded->reply;
+        return code::kOk;
+    }
+}
+
+} // namespace ostrevan::sim

@@ -1,0 +1,32 @@
+// The LAN converter: Torlink-2 frames in UDP datagrams (wire/LanDatagram.h) to the
+// converter's address and port. Only datagrams from exactly that address and port, with
+// the sequence number of the request under way, count as its reply.
+#pragma once
+
+#include "drivers/Backend.h"
+#include "drivers/UdpSocket.h"
+
+#include <optional>
+#include <string>
+
+namespace ostrevan::sim {
+
+class LanBackend : public Backend {
+public:
+    // code::kBadIpAddress, kBadParameter or kSocketOpen in `error` when nullopt.
+    static std::optional<LanBackend> Open(const std::string& ip, std::uint32_t port,
+                                          std::uint32_t timeoutMs, int& error);
+
+    int SetConfig(const LinkConfig& config) override;
+    int SendTorlink2(const Request& request, Reply& reply) override;
+
+private:
+    LanBackend(UdpSocket socket, UdpPeer converter, std::uint32_t timeoutMs);
+
+    UdpSocket socket_;
+    UdpPeer converter_;
+    std::uint32_t timeoutMs_;
+    std::uint16_t sequence_ = 0;
+};
+
+} // namespace ostrevan::sim

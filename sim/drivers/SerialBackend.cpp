@@ -1,0 +1,136 @@
+#include "drivers/SerialBackend.h"
+
+#include "drivers/DriverCodes.h"
+#include "wire/FrameSplitter.h"
+#include "wire/ModbusRtu.h"
+#include "wire/Torlink2.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace ostrevan::sim {
+
+std::string ComPortDevice(std::uint32_t port) {
+    if (port == 0) {
+        port = 1;
+    }
+    const std::string variable = "KXD_COM" + std::to_string(port);
+    if (const char* device = std::getenv(variable.c_str());
+        device != nullptr && device[0] != '\0') {
+        return device;
+    }
+    return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+SerialBackend::SerialBackend(SerialLine line, Protocol protocol)
+    : line_(std::move(line)), protocol_(protocol) {}
+
+std::optional<SerialBackend> SerialBackend::Open(std::uint32_t port, Protocol protocol) {
+    auto line = SerialLine::Open(ComPortDevice(port));
+    if (!line) {
+        return std::nullopt;
+    }
+    return SerialBackend(std::move(*line), protocol);
+}
+
+int SerialBackend::SetConfig(const LinkConfig& config) {
+    if (!IsModuleBaud(config.baud) || config.parityCode > 2 || config.timeoutMs == 0) {
+        return code::kBadParameter;
+    }
+    // Torlink-2 lines never carry parity; only the Modbus form passes one.
+    const LineParity parity = protocol_ == Protocol::ModbusRtu
+                                  ? ParityFromDriverCode(config.parityCode)
+                                  : LineParity::None;
+    if (!line_.Configure(config.baud, parity)) {
+        return code::kPortConfig;
+    }
+    config_ = config;
+    return code::kOk;
+}
+
+template <typename Match>
+int SerialBackend::Exchange(std::span<const std::uint8_t> request, Match matches,
+                            std::vector<std::uint8_t>& reply) {
+    line_.DiscardInput();
+    if (!line_.WriteAll(request)) {
+        return code::kSendFailed;
+    }
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.timeoutMs);
+    FrameSplitter splitter(Direction::Reply, {protocol_});
+    std::array<std::uint8_t, 256> chunk{};
+    for (;;) {
+        while (auto frame = splitter.Next()) {
+            if (matches(frame->bytes)) {
+                reply = std::move(frame->bytes);
+                return code::kOk;
+            }
+        }
+        const long n = line_.ReadSome(chunk, deadline);
+        if (n < 0) {
+            return code::kReceiveFailed;
+        }
+        if (n == 0) {
+            // Bytes came but never made a whole frame: a damaged reply, not silence.
+            return splitter.Discarded() > 0 || splitter.Pending() > 0 ? code::kChecksum
+                                                                      : code::kTimeout;
+        }
+        splitter.Feed(std::span(chunk.data(), static_cast<std::size_t>(n)));
+    }
+}
+
+int SerialBackend::SendTorlink2(const Request& request, Reply& reply) {
+    if (protocol_ != Protocol::Torlink2) {
+        return code::kNoOperation;
+    }
+    std::vector<std::uint8_t> frame;
+    const int result = Exchange(
+        torlink2::EncodeRequest(request),
+        [&](const std::vector<std::uint8_t>& bytes) {
+            const auto decoded = torlink2::DecodeReply(bytes);
+            return decoded && decoded->address == request.address;
+        },
+        frame);
+    if (result == code::kOk) {
+        reply = torlink2::DecodeReply(frame)->reply;
+    }
+    return result;
+}
+
+int SerialBackend::SendModbus(std::span<const std::uint8_t> request,
+                              std::vector<std::uint8_t>& reply) {
+    if (protocol_ != Protocol::ModbusRtu || request.size() < 7) {
+        return code::kBadParameter;
+    }
+    std::vector<std::uint8_t> frame(request.begin(), request.end());
+    modbus::AppendCrc(frame);
+    // A reply belongs to this request when it comes from the same address and, unless it
+    // is an exception, echoes the Command and Param.
+    const int result = Exchange(
+        frame,
+        [&](const std::vector<std::uint8_t>& bytes) {
+            const auto decoded = modbus::DecodeReply(bytes);
+            if (!decoded || decoded->address != request[0]) {
+                return false;
+            }
+            return decoded->exception != 0 ||
+                   (decoded->command == request[5] && decoded->param == request[6]);
+        },
+        reply);
+    if (result != code::kOk) {
+        return result;
+    }
+    const auto decoded = modbus::DecodeReply(reply);
+    switch (decoded->exception) {
+    case 0:
+        return code::kOk;
+    case modbus::kIllegalFunction:
+        return code::kModbusIllegalFunction;
+    case modbus::kIllegalDataValue:
+        return code::kModbusIllegalData;
+    default:
+        return code::kModbusException;
+    }
+}
+
+} // namespace ostrevan::sim

@@ -1,0 +1,178 @@
+#include "drivers/SerialLine.h"
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utility>
+
+namespace ostrevan::sim {
+
+namespace {
+
+struct SpeedEntry {
+    std::uint32_t baud;
+    speed_t speed;
+};
+
+constexpr std::array<SpeedEntry, 11> kSpeeds{{{300, B300},
+                                              {600, B600},
+                                              {1200, B1200},
+                                              {2400, B2400},
+                                              {4800, B4800},
+                                              {9600, B9600},
+                                              {19200, B19200},
+                                              {38400, B38400},
+                                              {57600, B57600},
+                                              {115200, B115200},
+                                              {230400, B230400}}};
+
+int MillisUntil(SteadyTime deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+        return 0;
+    }
+    // Round up so a wait never ends a fraction of a millisecond early.
+    return static_cast<int>(left.count()) + 1;
+}
+
+} // namespace
+
+bool SpeedOf(std::uint32_t baud, unsigned& speed) {
+    for (const auto& entry : kSpeeds) {
+        if (entry.baud == baud) {
+            speed = entry.speed;
+            return true;
+        }
+    }
+    return false;
+}
+
+SerialLine::~SerialLine() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+SerialLine::SerialLine(SerialLine&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+SerialLine& SerialLine::operator=(SerialLine&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+std::optional<SerialLine> SerialLine::Open(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    SerialLine line(fd);
+    if (::isatty(fd) == 0 || !line.Configure(9600, LineParity::None)) {
+        return std::nullopt;
+    }
+    return line;
+}
+
+bool SerialLine::Configure(std::uint32_t baud, LineParity parity) {
+    unsigned speed = 0;
+    termios settings{};
+    if (!SpeedOf(baud, speed) || ::tcgetattr(fd_, &settings) != 0) {
+        return false;
+    }
+    ::cfmakeraw(&settings);
+    settings.c_cflag |= CLOCAL | CREAD;
+    settings.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | PARODD | CRTSCTS);
+    if (parity != LineParity::None) {
+        settings.c_cflag |= PARENB;
+    }
+    if (parity == LineParity::Odd) {
+        settings.c_cflag |= PARODD;
+    }
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    if (::cfsetispeed(&settings, static_cast<speed_t>(speed)) != 0 ||
+        ::cfsetospeed(&settings, static_cast<speed_t>(speed)) != 0) {
+        return false;
+    }
+    return ::tcsetattr(fd_, TCSANOW, &settings) == 0;
+}
+
+void SerialLine::DiscardInput() {
+    ::tcflush(fd_, TCIFLUSH);
+    // A pseudo-terminal may still hold bytes that reached it before the flush; read them
+    // away too.
+    std::array<std::uint8_t, 256> sink{};
+    while (::read(fd_, sink.data(), sink.size()) > 0) {
+    }
+}
+
+bool SerialLine::WriteAll(std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            return false;
+        }
+        pollfd waiter{fd_, POLLOUT, 0};
+        if (::poll(&waiter, 1, 1000) <= 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+long SerialLine::ReadSome(std::span<std::uint8_t> into, SteadyTime deadline) {
+    for (;;) {
+        const ssize_t n = ::read(fd_, into.data(), into.size());
+        if (n > 0) {
+            return static_cast<long>(n);
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            return -1;
+        }
+        const int wait = MillisUntil(deadline);
+        if (wait == 0) {
+            return 0;
+        }
+        pollfd waiter{fd_, POLLIN, 0};
+        const int ready = ::poll(&waiter, 1, wait);
+        if (ready < 0 && errno != EINTR) {
+            return -1;
+        }
+        if (ready > 0 && (waiter.revents & POLLIN) == 0 && (waiter.revents & POLLHUP) != 0) {
+            return -1;
+        }
+    }
+}
+
+std::optional<TerminalLine> ReadTerminalLine(int fd) {
+    termios settings{};
+    if (::tcgetattr(fd, &settings) != 0) {
+        return std::nullopt;
+    }
+    TerminalLine line;
+    const speed_t speed = ::cfgetospeed(&settings);
+    for (const auto& entry : kSpeeds) {
+        if (entry.speed == speed) {
+            line.baud = entry.baud;
+        }
+    }
+    if ((settings.c_cflag & PARENB) != 0) {
+        line.parity = (settings.c_cflag & PARODD) != 0 ? LineParity::Odd : LineParity::Even;
+    }
+    return line;
+}
+
+} // namespace ostrevan::sim

@@ -1,0 +1,57 @@
+// A serial device through termios: raw 8-bit bytes at a chosen rate and parity. Works the
+// same on a real port, a USB adapter and a pseudo-terminal.
+#pragma once
+
+#include "module/ModuleRequest.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace ostrevan::sim {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+class SerialLine {
+public:
+    SerialLine() = default;
+    ~SerialLine();
+    SerialLine(SerialLine&& other) noexcept;
+    SerialLine& operator=(SerialLine&& other) noexcept;
+    SerialLine(const SerialLine&) = delete;
+    SerialLine& operator=(const SerialLine&) = delete;
+
+    // Opens the device in raw mode at 9600 Bd, no parity; nullopt when it cannot be opened.
+    static std::optional<SerialLine> Open(const std::string& path);
+
+    // False for a rate termios has no constant for, or when the device refuses.
+    bool Configure(std::uint32_t baud, LineParity parity);
+    // Drops whatever arrived and was not read, so a late reply never meets a new request.
+    void DiscardInput();
+    bool WriteAll(std::span<const std::uint8_t> bytes);
+    // Waits until bytes arrive or the deadline passes. The count read; 0 at the deadline;
+    // -1 when the line failed (other end closed).
+    long ReadSome(std::span<std::uint8_t> into, SteadyTime deadline);
+
+    int Descriptor() const { return fd_; }
+
+private:
+    explicit SerialLine(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+struct TerminalLine {
+    std::uint32_t baud = 0;
+    LineParity parity = LineParity::None;
+};
+// The rate and parity a terminal is set to. On the master side of a pseudo-terminal this
+// reads the settings the other end (the driver) gave the slave.
+std::optional<TerminalLine> ReadTerminalLine(int fd);
+
+// The termios speed constant of a rate; false for an unknown rate.
+bool SpeedOf(std::uint32_t baud, unsigned& speed);
+
+} // namespace ostrevan::sim

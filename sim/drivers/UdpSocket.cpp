@@ -1,0 +1,127 @@
+#include "drivers/UdpSocket.h"
+
+#include <arpa/inet.h>
+#include <array>
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <utility>
+
+namespace ostrevan::sim {
+
+namespace {
+
+sockaddr_in SocketAddress(const UdpPeer& peer) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(peer.address);
+    address.sin_port = htons(peer.port);
+    return address;
+}
+
+int MillisLeft(SteadyTime deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return left.count() <= 0 ? 0 : static_cast<int>(left.count()) + 1;
+}
+
+constexpr std::size_t kLargestDatagram = 2048;
+
+} // namespace
+
+std::optional<std::uint32_t> ParseIpv4(const std::string& text) {
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, text.c_str(), &parsed) != 1) {
+        return std::nullopt;
+    }
+    return ntohl(parsed.s_addr);
+}
+
+UdpSocket::~UdpSocket() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+UdpSocket::UdpSocket(UdpSocket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+std::optional<UdpSocket> UdpSocket::Bind(std::uint32_t address, std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    UdpSocket socket(fd);
+    const sockaddr_in local = SocketAddress(UdpPeer{address, port});
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        return std::nullopt;
+    }
+    return socket;
+}
+
+bool UdpSocket::SendTo(const UdpPeer& peer, std::span<const std::uint8_t> bytes) {
+    const sockaddr_in target = SocketAddress(peer);
+    const ssize_t sent = ::sendto(fd_, bytes.data(), bytes.size(), 0,
+                                  reinterpret_cast<const sockaddr*>(&target), sizeof target);
+    return sent == static_cast<ssize_t>(bytes.size());
+}
+
+std::optional<std::vector<std::uint8_t>> UdpSocket::ReceiveFrom(UdpPeer& from,
+                                                                SteadyTime deadline) {
+    std::vector<std::uint8_t> buffer(kLargestDatagram);
+    for (;;) {
+        sockaddr_in sender{};
+        socklen_t length = sizeof sender;
+        const ssize_t n = ::recvfrom(fd_, buffer.data(), buffer.size(), 0,
+                                     reinterpret_cast<sockaddr*>(&sender), &length);
+        if (n >= 0) {
+            buffer.resize(static_cast<std::size_t>(n));
+            from = UdpPeer{ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port)};
+            return buffer;
+        }
+        // An earlier datagram that found no listener comes back as an error; it says
+        // nothing about the exchange under way.
+        if (errno != EAGAIN && errno != EINTR && errno != ECONNREFUSED) {
+            return std::nullopt;
+        }
+        const int wait = MillisLeft(deadline);
+        if (wait == 0) {
+            return std::nullopt;
+        }
+        pollfd waiter{fd_, POLLIN, 0};
+        if (::poll(&waiter, 1, wait) < 0 && errno != EINTR) {
+            return std::nullopt;
+        }
+    }
+}
+
+void UdpSocket::Drain() {
+    std::array<std::uint8_t, kLargestDatagram> sink{};
+    for (;;) {
+        const ssize_t n = ::recv(fd_, sink.data(), sink.size(), 0);
+        if (n < 0 && errno != ECONNREFUSED) {
+            return;
+        }
+    }
+}
+
+UdpPeer UdpSocket::LocalPeer() const {
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        return {};
+    }
+    return UdpPeer{ntohl(local.sin_addr.s_addr), ntohs(local.sin_port)};
+}
+
+} // namespace ostrevan::sim

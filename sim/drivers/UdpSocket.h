@@ -1,0 +1,50 @@
+// A UDP socket for IPv4 datagrams, with waits bounded by a deadline.
+#pragma once
+
+#include "drivers/SerialLine.h"
+
+#include <cstdint>
+#include <netinet/in.h>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ostrevan::sim {
+
+struct UdpPeer {
+    std::uint32_t address = 0; // host byte order
+    std::uint16_t port = 0;
+    bool operator==(const UdpPeer&) const = default;
+};
+
+// The dotted IPv4 text as a peer address; nullopt when it is not one.
+std::optional<std::uint32_t> ParseIpv4(const std::string& text);
+
+class UdpSocket {
+public:
+    UdpSocket() = default;
+    ~UdpSocket();
+    UdpSocket(UdpSocket&& other) noexcept;
+    UdpSocket& operator=(UdpSocket&& other) noexcept;
+    UdpSocket(const UdpSocket&) = delete;
+    UdpSocket& operator=(const UdpSocket&) = delete;
+
+    // Binds to the given local address and port (0: any free port).
+    static std::optional<UdpSocket> Bind(std::uint32_t address, std::uint16_t port);
+
+    bool SendTo(const UdpPeer& peer, std::span<const std::uint8_t> bytes);
+    // The next datagram and its sender, or nullopt at the deadline or on an error.
+    std::optional<std::vector<std::uint8_t>> ReceiveFrom(UdpPeer& from, SteadyTime deadline);
+    // Reads away every datagram already queued.
+    void Drain();
+
+    UdpPeer LocalPeer() const;
+    int Descriptor() const { return fd_; }
+
+private:
+    explicit UdpSocket(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+} // namespace ostrevan::sim
