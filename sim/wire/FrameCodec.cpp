@@ -25,7 +25,7 @@ constexpr std::size_t kFixedRequestLength = 8;
 
 std::size_t ModbusLength(std::span<const std::uint8_t> head, Direction direction) {
     const std::uint8_t function = head[1];
-    if (direction == Direction::Reply && function == (modbus::kFunction | modbus::kExceptionFlag)) {
+    if (direction == Direction::Reply && (function & modbus::kExceptionFlag) != 0) {
         return modbus::kExceptionLength;
     }
     if (direction == Direction::Request && function >= 0x01 && function <= kLastFixedFunction) {

@@ -118,7 +118,7 @@ std::optional<DecodedReply> DecodeReply(std::span<const std::uint8_t> frame) {
     DecodedReply decoded;
     decoded.address = frame[0];
     decoded.function = frame[1];
-    if (decoded.function == (kFunction | kExceptionFlag)) {
+    if ((decoded.function & kExceptionFlag) != 0) {
         if (frame.size() != kExceptionLength) {
             return std::nullopt;
         }

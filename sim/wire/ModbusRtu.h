@@ -8,7 +8,7 @@
 //   0  address   1  0x45   2, 3  n (high, low)   4  address   5  Command   6  Param
 //   7  status   8..8+n-1  reply bytes 0..n-1   then the CRC
 // Exception reply, 5 bytes:
-//   0  address   1  0x45 | 0x80 = 0xC5   2  exception code   3, 4  CRC
+//   0  address   1  function | 0x80 (0xC5 for 0x45)   2  exception code   3, 4  CRC
 // Exception codes: 0x01 the function is not 0x45; 0x03 the count is not 8 or the inner
 // address differs from the outer one.
 // The standard's fixed-length request functions 0x01..0x06 (8 bytes) are framed too, so a

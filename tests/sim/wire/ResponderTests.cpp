@@ -1,0 +1,69 @@
+#include "wire/ModbusRtu.h"
+#include "wire/Responder.h"
+#include "wire/Torlink2.h"
+
+#include "transaction/Commands.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrevan::sim {
+namespace {
+
+using namespace std::chrono_literals;
+
+Request Identify(std::uint8_t address, std::uint8_t param) {
+    Request request;
+    request.address = address;
+    request.command = command::kIdentify;
+    request.param = param;
+    return request;
+}
+
+ModuleConfig ModbusAt(std::uint8_t address) {
+    ModuleConfig config;
+    config.Address = address;
+    config.Protocol = 1;
+    config.Parity = 2; // none
+    return config;
+}
+
+TEST(Responder, Torlink2ModuleAnswersItsOwnFramesOnly) {
+    Module module(ModuleOptions{}, ModuleConfig{}, 0ms);
+    const Frame frame{Protocol::Torlink2, torlink2::EncodeRequest(Identify(1, 0))};
+    const Served served = Serve(module, frame, 9600, LineParity::None, 0ms);
+    const auto reply = torlink2::DecodeReply(served.bytes);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->address, 1);
+    EXPECT_EQ(std::string(reply->reply.bytes.begin(), reply->reply.bytes.end()), "QV-8");
+
+    EXPECT_TRUE(Serve(module, frame, 19200, LineParity::None, 0ms).bytes.empty());
+    const Frame other{Protocol::Torlink2, torlink2::EncodeRequest(Identify(2, 0))};
+    const Served silent = Serve(module, other, 9600, LineParity::None, 0ms);
+    EXPECT_TRUE(silent.bytes.empty());
+    EXPECT_TRUE(silent.request.has_value()) << "the request is still reported";
+    EXPECT_FALSE(silent.reply.has_value());
+    const Frame modbus{Protocol::ModbusRtu, modbus::EncodeRequest(Identify(1, 0))};
+    EXPECT_TRUE(Serve(module, modbus, 9600, LineParity::None, 0ms).bytes.empty());
+}
+
+TEST(Responder, ModbusModuleAnswersFunction45AndExceptions) {
+    Module module(ModuleOptions{}, ModbusAt(3), 0ms);
+    const Frame frame{Protocol::ModbusRtu, modbus::EncodeRequest(Identify(3, 2))};
+    const auto reply = modbus::DecodeReply(Serve(module, frame, 9600, LineParity::None, 0ms).bytes);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->status, 0);
+    EXPECT_EQ(std::string(reply->data.begin(), reply->data.end()), "3.00");
+
+    std::vector<std::uint8_t> readCoils{3, 0x01, 0, 0, 0, 8};
+    modbus::AppendCrc(readCoils);
+    const auto exception = modbus::DecodeReply(
+        Serve(module, Frame{Protocol::ModbusRtu, readCoils}, 9600, LineParity::None, 0ms).bytes);
+    ASSERT_TRUE(exception.has_value());
+    EXPECT_EQ(exception->function, 0x81);
+    EXPECT_EQ(exception->exception, modbus::kIllegalFunction);
+
+    EXPECT_TRUE(Serve(module, frame, 9600, LineParity::Even, 0ms).bytes.empty());
+}
+
+} // namespace
+} // namespace ostrevan::sim
