@@ -1,0 +1,47 @@
+// Program start: the application object, its title, the main window, the message loop.
+#include "app/FormText.h"
+#include "app/Hlavni.h"
+#include "data/Dekl.h"
+#include "ui/headless/HeadlessBackend.h"
+
+#include <iostream>
+
+namespace {
+
+using namespace ostrevan;
+
+// Runs the program on the backend it is given; 0 once the main window has closed.
+int RunProgram(ui::Backend& backend) {
+    ui::TApplication application(backend);
+    application.Initialize();
+    application.SetTitle(kApplicationTitle);
+    application.CreateForm<TForm1>();
+    application.Run();
+    return application.Terminated() ? 0 : 1;
+}
+
+// Without windows the program shows its main window's texts on the terminal and closes
+// it as "Konec" does, which writes the settings file.
+int RunHeadless() {
+    ui::HeadlessBackend backend;
+    backend.EchoErrorBoxesTo(&std::cerr);
+    backend.MainLoopScript = [](ui::TApplication& application) {
+        auto& window = dynamic_cast<TForm1&>(*application.MainForm());
+        std::cout << application.Title() << "\n\n"
+                  << DescribeForm(window) << '\n'
+                  << "This build has no windows yet: it runs on the headless backend, and the "
+                     "windows come with the Qt backend.\n";
+        const bool hasData = window.Data() != nullptr;
+        if (application.HandleInput([&window] { window.Konec2Click(); }) && hasData) {
+            std::cout << "Main window closed; settings written to " << SettingsFilePath() << '\n';
+        }
+    };
+    return RunProgram(backend);
+}
+
+} // namespace
+
+int main() {
+    // The one place where the program picks its backend.
+    return RunHeadless();
+}
