@@ -218,12 +218,19 @@ private:
         while (const auto frame = splitter_.Next()) {
             // The line settings are read when the frame is complete: that is the moment a
             // real module would have sampled the bits.
-            const auto line = pty_.ClientLineSettings().value_or(LineSettings{});
-            auto bytes = ServeFrame(*frame, line.baud, line.parity, "pty");
+            const auto line = pty_.ClientLineSettings().value_or(ClientLine{});
+            auto bytes = ServeFrame(*frame, line.baud, ResolveParity(line.parity), "pty");
             if (!bytes.empty()) {
                 Queue(PendingReply{{}, false, {}, std::move(bytes)});
             }
         }
+    }
+
+    // A pty that cannot tell even parity from none is taken to be at the module's parity
+    // when that is one of the two.
+    LineParity ResolveParity(std::optional<LineParity> seen) const {
+        const LineParity module = module_.ActiveLine().parity;
+        return seen.value_or(module == LineParity::Odd ? LineParity::None : module);
     }
 
     void ServeUdp() {

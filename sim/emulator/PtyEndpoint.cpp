@@ -67,13 +67,13 @@ PtyEndpoint::PtyEndpoint() {
         return;
     }
     slavePath_ = name.data();
-    // The emulator keeps the slave open for its whole life. The slave's termios is where a
-    // client's rate and parity become visible: on Linux the master has a termios of its own
-    // that a client's tcsetattr never touches, so the only way to learn the client's line
-    // settings is tcgetattr on a slave descriptor. Holding it open also keeps the pty alive
-    // between clients, so that the master never reports a hang-up when one closes the port.
-    // The emulator never reads from this descriptor: what the client's input is must stay
-    // the client's.
+    // The emulator keeps the slave open for its whole life. Its termios is where a client's
+    // rate and parity become visible: a client's tcsetattr changes the slave's settings, and
+    // tcgetattr on our own slave descriptor reads them back (Linux also answers tcgetattr on
+    // the master with the slave's settings, but the slave is the documented place). Holding
+    // it open also keeps the pty alive between clients, so the master never reports a
+    // hang-up when one closes the port. The emulator never reads from this descriptor: the
+    // bytes queued on the slave are the client's input.
     slave_ = open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (slave_ < 0) {
         error_ = SystemError("open pty slave");
@@ -101,17 +101,25 @@ PtyEndpoint::~PtyEndpoint() {
     }
 }
 
-std::optional<LineSettings> PtyEndpoint::ClientLineSettings() const {
+// The Linux pty driver keeps the speed a client sets but clears PARENB (and forces CS8) on
+// every tcsetattr, while PARODD and the input flags survive. So parity is read from what is
+// left: PARODD means odd; INPCK (input parity checking, which a client that wants parity sets
+// beside PARENB) means even; IGNPAR alone marks a line without parity. A client that sets
+// none of them may have asked for even parity or for none: that stays open.
+std::optional<ClientLine> PtyEndpoint::ClientLineSettings() const {
     termios settings{};
     if (tcgetattr(slave_, &settings) != 0) {
         return std::nullopt;
     }
-    LineSettings line;
+    ClientLine line;
     line.baud = BaudOfSpeed(cfgetospeed(&settings));
-    if ((settings.c_cflag & PARENB) == 0) {
+    const bool parityOn = (settings.c_cflag & PARENB) != 0 || (settings.c_iflag & INPCK) != 0;
+    if ((settings.c_cflag & PARODD) != 0) {
+        line.parity = LineParity::Odd;
+    } else if (parityOn) {
+        line.parity = LineParity::Even;
+    } else if ((settings.c_iflag & IGNPAR) != 0) {
         line.parity = LineParity::None;
-    } else {
-        line.parity = (settings.c_cflag & PARODD) != 0 ? LineParity::Odd : LineParity::Even;
     }
     return line;
 }

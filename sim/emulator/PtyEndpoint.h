@@ -11,6 +11,13 @@
 
 namespace ostrevan::sim::emulator {
 
+// A client's rate and parity as the pty shows them.
+struct ClientLine {
+    std::uint32_t baud = 0; // 0 for a speed outside the module's rate table
+    // Empty when the pty cannot tell even parity from none (see ClientLineSettings).
+    std::optional<LineParity> parity;
+};
+
 class PtyEndpoint {
 public:
     // Opens the pair in raw mode; on failure Ok() is false and Error() says why.
@@ -25,10 +32,8 @@ public:
     int MasterFd() const { return master_; }
     const std::string& SlavePath() const { return slavePath_; }
 
-    // Rate and parity the client last configured on its side of the line (the protocol is
-    // left to the caller, who knows which framing the bytes carried). The baud is 0 for a
-    // speed outside the module's rate table.
-    std::optional<LineSettings> ClientLineSettings() const;
+    // Rate and parity the client last configured on its side of the line.
+    std::optional<ClientLine> ClientLineSettings() const;
 
     // Reads what the client sent; 0 when nothing is waiting.
     std::size_t Read(std::span<std::uint8_t> into);

@@ -1,0 +1,122 @@
+#include "emulator/EmulatorProcess.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace ostrevan::sim::emulator {
+namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(5);
+
+std::string ValueAfter(const std::string& line, const std::string& keyword) {
+    return line.rfind(keyword, 0) == 0 ? line.substr(keyword.size()) : std::string();
+}
+
+} // namespace
+
+EmulatorProcess::EmulatorProcess(pid_t pid, std::string outputPath)
+    : pid_(pid), outputPath_(std::move(outputPath)) {}
+
+std::unique_ptr<EmulatorProcess> EmulatorProcess::Start(const std::string& program,
+                                                        const std::vector<std::string>& args,
+                                                        const std::string& workDir,
+                                                        std::string& error) {
+    const std::string outputPath = workDir + "/emulator-output.txt";
+    std::vector<std::string> all{program, "--plain"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : all) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+
+    // Output into a file, not a pipe: a pipe that nobody drains would stall the emulator.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        error = "cannot start " + program;
+        return nullptr;
+    }
+    std::unique_ptr<EmulatorProcess> process(new EmulatorProcess(pid, outputPath));
+    if (process->WaitForLine("READY").empty()) {
+        error = "no READY from the emulator; it printed:\n" + process->Output();
+        return nullptr;
+    }
+    std::istringstream lines(process->Output());
+    for (std::string line; std::getline(lines, line);) {
+        if (const auto pty = ValueAfter(line, "PTY "); !pty.empty()) {
+            process->ptyPath_ = pty;
+        }
+        if (const auto udp = ValueAfter(line, "UDP 127.0.0.1:"); !udp.empty()) {
+            process->udpPort_ = static_cast<std::uint16_t>(std::stoul(udp));
+        }
+    }
+    return process;
+}
+
+EmulatorProcess::~EmulatorProcess() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+std::string EmulatorProcess::Output() const {
+    std::ifstream file(outputPath_);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string EmulatorProcess::WaitForLine(const std::string& fragment,
+                                         std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        const bool ended = HasEnded();
+        std::istringstream lines(Output());
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(fragment) != std::string::npos) {
+                return line;
+            }
+        }
+        if (ended || std::chrono::steady_clock::now() >= deadline) {
+            return {};
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+}
+
+bool EmulatorProcess::HasEnded() const {
+    if (pid_ <= 0) {
+        return true;
+    }
+    // WNOWAIT leaves the child to be reaped by Stop or the destructor.
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid_;
+}
+
+bool EmulatorProcess::Stop(int signal) {
+    if (pid_ <= 0 || kill(pid_, signal) != 0) {
+        return false;
+    }
+    int status = 0;
+    const pid_t ended = waitpid(pid_, &status, 0);
+    pid_ = 0;
+    return ended > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+           Output().find("\nSTOP\n") != std::string::npos;
+}
+
+} // namespace ostrevan::sim::emulator

@@ -1,0 +1,276 @@
+// The emulator program as a user runs it: a child process, real frames over UDP on
+// 127.0.0.1 and over its pty, stopped by a signal at the end of every test.
+#include "WireClients.h"
+
+#include "emulator/EmulatorProcess.h"
+#include "module/Module.h"
+#include "transaction/Commands.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <unistd.h>
+
+namespace ostrevan::sim::emulator::testing {
+namespace {
+
+Request Identify(std::uint8_t param) {
+    return Request{1, command::kIdentify, param, {}};
+}
+
+Request ReadItem(std::uint8_t item, std::uint8_t address = 1) {
+    return Request{address, command::kReadItem, command::kItemParam, {0, item, item, 0, 0}};
+}
+
+Request WriteItem(std::uint8_t item, std::uint8_t value) {
+    return Request{1, command::kWriteItem, command::kItemParam, {0, item, item, value, value}};
+}
+
+std::string Text(const Reply& reply) {
+    return std::string(reply.bytes.begin(), reply.bytes.end());
+}
+
+class EmulatorProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "emulator-XXXXXX");
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+
+    void TearDown() override {
+        if (process_) {
+            EXPECT_TRUE(process_->Stop(SIGTERM)) << process_->Output();
+        }
+        std::filesystem::remove_all(dir_);
+    }
+
+    // Starts the program with its module's memory in this test's folder.
+    void Start(std::vector<std::string> args) {
+        args.insert(args.end(), {"--state-dir", dir_});
+        std::string error;
+        process_ = EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM, args, dir_, error);
+        ASSERT_NE(process_, nullptr) << error;
+    }
+
+    // The program's own account of what became of a request.
+    std::string LogLine(const std::string& fragment) const {
+        return process_->WaitForLine(fragment);
+    }
+
+    std::string dir_;
+    std::unique_ptr<EmulatorProcess> process_;
+};
+
+TEST_F(EmulatorProgram, AnnouncesItsEndpointsAndTheModule) {
+    Start({"--type", "817", "--firmware", "2.10", "--address", "7", "--rate", "19200"});
+    EXPECT_EQ(process_->PtyPath().rfind("/dev/pts/", 0), 0u);
+    EXPECT_NE(process_->UdpPort(), 0);
+    EXPECT_NE(process_->Output().find(
+                  "MODULE QV-817A 2.10 address 7 rate 19200 parity even protocol torlink2\n"),
+              std::string::npos)
+        << process_->Output();
+}
+
+TEST_F(EmulatorProgram, IdentifiesOverUdpAndOverThePty) {
+    Start({"--type", "817", "--firmware", "2.10"});
+    UdpClient udp(process_->UdpPort());
+    PtyClient pty(process_->PtyPath(), 9600, LineParity::None);
+    ASSERT_TRUE(pty.Ok());
+
+    const std::array<std::string, 3> expected{"QV-8", "17A ", "2.10"};
+    for (std::uint8_t param = 0; param < 3; ++param) {
+        const auto overUdp = udp.Exchange(Identify(param));
+        const auto overPty = pty.ExchangeTorlink2(Identify(param));
+        ASSERT_TRUE(overUdp && overPty) << process_->Output();
+        EXPECT_EQ(overUdp->status, 0);
+        EXPECT_EQ(Text(*overUdp), expected[param]);
+        EXPECT_EQ(*overPty, *overUdp);
+    }
+}
+
+TEST_F(EmulatorProgram, WrittenItemReadsBackAndOutlivesTheProgram) {
+    Start({});
+    {
+        UdpClient udp(process_->UdpPort());
+        const auto written = udp.Exchange(WriteItem(item::kValidityTime, 30));
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->status, 0);
+        const auto read = udp.Exchange(ReadItem(item::kValidityTime));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->bytes[2], 30);
+        // The address takes effect only at a restart: the module still answers at 1.
+        ASSERT_TRUE(udp.Exchange(WriteItem(item::kAddress, 9)));
+        const auto address = udp.Exchange(ReadItem(item::kAddress));
+        ASSERT_TRUE(address);
+        EXPECT_EQ(address->bytes[2], 9);
+    }
+    ASSERT_TRUE(process_->Stop(SIGINT)) << process_->Output();
+
+    Start({});
+    UdpClient udp(process_->UdpPort());
+    const auto read = udp.Exchange(ReadItem(item::kValidityTime));
+    ASSERT_TRUE(read) << process_->Output();
+    EXPECT_EQ(read->bytes[2], 30);
+}
+
+TEST_F(EmulatorProgram, DropsEveryNthReply) {
+    Start({"--drop-every", "2"});
+    UdpClient udp(process_->UdpPort());
+    EXPECT_TRUE(udp.Exchange(Identify(0)));
+    EXPECT_FALSE(udp.Exchange(Identify(1), 9600, kSilenceWait));
+    EXPECT_FALSE(LogLine("(identify 1) -> no answer (reply dropped on purpose)").empty())
+        << process_->Output();
+    // The next exchange is answered, and not by the reply that was dropped.
+    const auto next = udp.Exchange(Identify(2));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(Text(*next), "3.00");
+}
+
+struct LineCase {
+    std::string name;
+    std::vector<std::string> module;
+    LineParity moduleLine; // the parity the module itself listens at
+    std::uint32_t baud;
+    LineParity parity;
+    bool modbus;     // the frame's protocol
+    std::string why; // the emulator's reason for its silence; empty when it answers
+};
+
+void PrintTo(const LineCase& lineCase, std::ostream* out) {
+    *out << lineCase.name;
+}
+
+class EmulatorLine : public EmulatorProgram, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(EmulatorLine, AnswersOnlyAtItsRateParityAndProtocol) {
+    const auto& c = GetParam();
+    Start(c.module);
+    PtyClient pty(process_->PtyPath(), c.baud, c.parity);
+    ASSERT_TRUE(pty.Ok());
+    const auto wait = c.why.empty() ? kAnswerWait : kSilenceWait;
+    const auto reply = c.modbus ? pty.ExchangeModbus(ReadItem(item::kAddress), wait)
+                                : pty.ExchangeTorlink2(ReadItem(item::kAddress), wait);
+    if (c.why.empty()) {
+        ASSERT_TRUE(reply) << process_->Output();
+        EXPECT_EQ(reply->bytes[2], 1);
+        return;
+    }
+    EXPECT_FALSE(reply);
+    EXPECT_FALSE(LogLine("no answer (" + c.why + ")").empty()) << process_->Output();
+    // The same pty at the module's own settings gets its answer.
+    const bool modbusModule = c.moduleLine != LineParity::None;
+    ASSERT_TRUE(pty.SetLine(9600, c.moduleLine));
+    const auto answered = modbusModule ? pty.ExchangeModbus(ReadItem(item::kAddress))
+                                       : pty.ExchangeTorlink2(ReadItem(item::kAddress));
+    EXPECT_TRUE(answered) << process_->Output();
+}
+
+const std::vector<std::string> kModbusEven{"--protocol", "modbus"};
+const std::vector<std::string> kModbusOdd{"--protocol", "modbus", "--parity", "odd"};
+constexpr auto kNone = LineParity::None;
+constexpr auto kEven = LineParity::Even;
+constexpr auto kOdd = LineParity::Odd;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EmulatorLine,
+    ::testing::Values(
+        LineCase{"Torlink2AtItsRate", {}, kNone, 9600, kNone, false, ""},
+        LineCase{
+            "OtherRate", {}, kNone, 19200, kNone, false, "line at 19200 Bd, module at 9600 Bd"},
+        LineCase{"Torlink2WithParity",
+                 {},
+                 kNone,
+                 9600,
+                 kEven,
+                 false,
+                 "line parity even, module parity none"},
+        LineCase{"ModbusFrameToTorlink2Module",
+                 {},
+                 kNone,
+                 9600,
+                 kNone,
+                 true,
+                 "modbus frame, module speaks torlink2"},
+        LineCase{"ModbusEven", kModbusEven, kEven, 9600, kEven, true, ""},
+        LineCase{"ModbusOdd", kModbusOdd, kOdd, 9600, kOdd, true, ""},
+        LineCase{"ModbusEvenToOddModule", kModbusOdd, kOdd, 9600, kEven, true,
+                 "line parity even, module parity odd"},
+        LineCase{"ModbusOddToEvenModule", kModbusEven, kEven, 9600, kOdd, true,
+                 "line parity odd, module parity even"},
+        LineCase{"Torlink2FrameToModbusModule", kModbusEven, kEven, 9600, kEven, false,
+                 "torlink2 frame, module speaks modbus"}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+TEST_F(EmulatorProgram, AnswersAtItsOwnAddressOnly) {
+    Start({"--address", "5"});
+    UdpClient udp(process_->UdpPort());
+    EXPECT_FALSE(udp.Exchange(ReadItem(item::kAddress, 1), 9600, kSilenceWait));
+    EXPECT_FALSE(LogLine("no answer (addressed to 1, module is at 5)").empty())
+        << process_->Output();
+    const auto reply = udp.Exchange(ReadItem(item::kAddress, 5));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->bytes[2], 5);
+}
+
+TEST_F(EmulatorProgram, InjectsRefusalsAndCorruptReadBack) {
+    Start({"--fail", "0x65=7", "--corrupt-item", "52", "--status", "ERR24,FN"});
+    UdpClient udp(process_->UdpPort());
+
+    const auto cleared = udp.Exchange(Request{1, command::kClearStatus, 0, {}});
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(cleared->status, 7);
+
+    const auto status = udp.Exchange(Request{1, command::kReadStatus, 0, {}});
+    ASSERT_TRUE(status);
+    const std::uint32_t expected = statusbit::kPWR | statusbit::kERR24 | statusbit::kFN;
+    EXPECT_EQ(status->bytes[0], expected & 0xFF);
+
+    ASSERT_TRUE(udp.Exchange(WriteItem(item::kValidityTime, 30)));
+    const auto read = udp.Exchange(ReadItem(item::kValidityTime));
+    ASSERT_TRUE(read);
+    EXPECT_NE(read->bytes[2], 30);
+}
+
+TEST_F(EmulatorProgram, ShowsTheOutputsAndDelaysReplies) {
+    Start({"--delay-ms", "50"});
+    UdpClient udp(process_->UdpPort());
+    // Negation is set on every output by default, so writing only DOUT0 clears it alone.
+    const auto reply =
+        udp.Exchange(Request{1, command::kOutputs, command::kSetAllOutputs, {0, 1, 0, 0, 0}});
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 0);
+    EXPECT_FALSE(LogLine("OUTPUTS 0xFFFFFFFE").empty()) << process_->Output();
+}
+
+TEST_F(EmulatorProgram, PtyLinkExistsWhileRunningAndGoesAtTheEnd) {
+    const std::string link = dir_ + "/com1";
+    Start({"--pty-link", link});
+    EXPECT_EQ(std::filesystem::read_symlink(link), process_->PtyPath());
+    PtyClient pty(link, 9600, LineParity::None);
+    EXPECT_TRUE(pty.ExchangeTorlink2(Identify(0)));
+
+    ASSERT_TRUE(process_->Stop(SIGTERM)) << process_->Output();
+    process_.reset();
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+}
+
+TEST_F(EmulatorProgram, RefusesBadOptions) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--rate", "9601"},
+                                                 {"--firmware", "3.0"},
+                                                 {"--address", "256"},
+                                                 {"--fail", "0x66=0"},
+                                                 {"--drop-share", "1.5"},
+                                                 {"--parity", "mark"},
+                                                 {"--bogus"}}) {
+        std::string error;
+        auto process = EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM, args, dir_, error);
+        EXPECT_EQ(process, nullptr) << args[0];
+    }
+}
+
+} // namespace
+} // namespace ostrevan::sim::emulator::testing
