@@ -233,7 +233,7 @@ TEST_F(MainWindow, AnErrorWhileADialogIsShownDestroysItAndReachesTheErrorBox) {
     EXPECT_EQ(PanelTexts()[0], " Modul  ");
 }
 
-TEST_F(MainWindow, ClosingWritesTheSettingsAndEndsTheProgram) {
+TEST_F(MainWindow, ClosingWritesTheSettingsFile) {
     struct Case {
         const char* how;
         std::function<void(TForm1&)> close;
