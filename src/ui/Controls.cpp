@@ -141,7 +141,8 @@ bool TControl::AcceptsInput() const {
             return false;
         }
     }
-    return true;
+    const TApplication* application = TApplication::Current();
+    return application == nullptr || application->AcceptsInputFor(ParentForm());
 }
 
 void TControl::Click() {

@@ -93,8 +93,8 @@ public:
     // A click, as the user makes it: runs OnClick (controls with a state of their own change
     // it first). Exceptions of the handler pass on to the caller. User input (Click,
     // TEdit::UserEdit, TComboBox::UserSelect) does nothing on a control that is hidden or
-    // disabled, itself or through a container; the form need not be shown, so tests drive
-    // forms that are not.
+    // disabled, itself or through a container, nor while another form runs modally; the
+    // form need not be shown, so tests drive forms that are not.
     virtual void Click();
     bool AcceptsInput() const;
 

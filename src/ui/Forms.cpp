@@ -177,16 +177,25 @@ int TForm::ShowModal() {
     }
     modalResult_ = mrNone;
     modal_ = true;
+    TApplication* application = TApplication::Current();
+    if (application != nullptr) {
+        application->ModalRunStarted(this);
+    }
+    auto endRun = [this, application] {
+        modal_ = false;
+        if (application != nullptr) {
+            application->ModalRunEnded(this);
+        }
+        BecomeHidden();
+    };
     try {
         Show();
         CurrentBackend().RunModal(*this);
     } catch (...) {
-        modal_ = false;
-        BecomeHidden();
+        endRun();
         throw;
     }
-    modal_ = false;
-    BecomeHidden();
+    endRun();
     return modalResult_;
 }
 
@@ -266,6 +275,16 @@ void TApplication::FormDestroyed(TForm* form) {
     if (form == mainForm_) {
         mainForm_ = nullptr;
     }
+    ModalRunEnded(form);
+}
+
+void TApplication::ModalRunEnded(TForm* form) {
+    modalForms_.erase(std::remove(modalForms_.begin(), modalForms_.end(), form), modalForms_.end());
+}
+
+bool TApplication::AcceptsInputFor(const TForm* form) const {
+    const TForm* modal = ModalForm();
+    return modal == nullptr || modal == form;
 }
 
 void TApplication::Run() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace ostrevan::ui {
 
@@ -147,13 +148,22 @@ public:
     // The platform shell's default action; owner null for no owner window.
     void ShellOpen(TForm* owner, const ShellRequest& request);
 
+    // The form whose modal run is innermost; null when none runs. While one runs, user
+    // input reaches only that form.
+    TForm* ModalForm() const { return modalForms_.empty() ? nullptr : modalForms_.back(); }
+    // Whether user input may reach form now.
+    bool AcceptsInputFor(const TForm* form) const;
+
 private:
     friend class TForm;
     void FormDestroyed(TForm* form);
+    void ModalRunStarted(TForm* form) { modalForms_.push_back(form); }
+    void ModalRunEnded(TForm* form);
 
     Backend& backend_;
     std::string title_;
     TForm* mainForm_ = nullptr;
+    std::vector<TForm*> modalForms_;
     bool terminated_ = false;
 };
 

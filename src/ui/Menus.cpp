@@ -1,5 +1,7 @@
 #include "ui/Menus.h"
 
+#include "ui/Forms.h"
+
 #include <algorithm>
 
 namespace ostrevan::ui {
@@ -78,6 +80,12 @@ void TMenuItem::Click() {
         if (!item->enabled_ || !item->visible_) {
             return;
         }
+    }
+    // A menu belongs to the form that owns it; while another form runs modally it is dead.
+    const TApplication* application = TApplication::Current();
+    if (application != nullptr && application->ModalForm() != nullptr &&
+        application->ModalForm() != dynamic_cast<const TForm*>(Owner())) {
+        return;
     }
     if (OnClick) {
         OnClick();

@@ -34,7 +34,9 @@ public:
     void Remove(TMenuItem* item);
     TMenuItem* ParentItem() const { return parent_; }
 
-    // The user's choice of the command: runs OnClick. Exceptions pass on to the caller.
+    // The user's choice of the command: runs OnClick unless the item or a submenu above it
+    // is disabled or hidden, or another form than the owner runs modally. Exceptions pass on
+    // to the caller.
     void Click();
 
     TNotifyEvent OnClick;

@@ -4,6 +4,7 @@
 #include "support/HeadlessApplication.h"
 #include "ui/ComCtrls.h"
 #include "ui/ExtCtrls.h"
+#include "ui/Menus.h"
 #include "ui/StdCtrls.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,33 @@ TEST_F(Forms, ClosingTheMainFormEndsTheProgramUnlessOnCloseFails) {
     ASSERT_EQ(backend.ErrorBoxes().size(), 1U);
     EXPECT_EQ(backend.ErrorBoxes()[0].Title, "Title");
     EXPECT_EQ(backend.ErrorBoxes()[0].Message, "Unable to write to /x/Ostrevan.ini");
+}
+
+TEST_F(Forms, WhileADialogRunsModallyOnlyItTakesInput) {
+    TForm* main = application.CreateForm<TForm>();
+    auto* mainButton = Make<TButton>(main, main);
+    auto* menu = Make<TMainMenu>(main);
+    auto* command = Make<TMenuItem>(main);
+    menu->Items().Add(command);
+    std::unique_ptr<TForm> dialog(CreateForm<TForm>(main));
+    auto* dialogButton = Make<TButton>(dialog.get(), dialog.get());
+    std::vector<std::string> clicks;
+    mainButton->OnClick = [&] { clicks.push_back("main"); };
+    command->OnClick = [&] { clicks.push_back("menu"); };
+    dialogButton->OnClick = [&] { clicks.push_back("dialog"); };
+
+    backend.ModalScript = [&](TForm&) {
+        EXPECT_EQ(application.ModalForm(), dialog.get());
+        mainButton->Click();
+        command->Click();
+        dialogButton->Click();
+    };
+    dialog->ShowModal();
+    mainButton->Click();
+    command->Click();
+
+    EXPECT_EQ(clicks, (std::vector<std::string>{"dialog", "main", "menu"}));
+    EXPECT_EQ(application.ModalForm(), nullptr);
 }
 
 TEST_F(Forms, OnCreateRunsOnceWhenTheFormIsMade) {
