@@ -60,7 +60,7 @@ void WriteLine(std::FILE* out, const std::string& line) {
 
 class PlainDisplay final : public Display {
 public:
-    explicit PlainDisplay(std::FILE* out) : out_(out) {}
+    PlainDisplay(std::FILE* out, bool quiet) : out_(out), quiet_(quiet) {}
 
     void Started(const std::vector<std::string>& endpointLines,
                  const ModuleSnapshot& snapshot) override {
@@ -73,10 +73,15 @@ public:
     }
 
     void Exchange(const ExchangeRecord& record) override {
-        WriteLine(out_, "REQ " + DescribeExchange(record));
+        if (!quiet_) {
+            WriteLine(out_, "REQ " + DescribeExchange(record));
+        }
     }
 
     void Update(const ModuleSnapshot& snapshot) override {
+        if (quiet_) {
+            return;
+        }
         if (snapshot.physicalOutputs != last_.physicalOutputs) {
             WriteLine(out_, "OUTPUTS " + Hex8(snapshot.physicalOutputs));
         }
@@ -93,6 +98,7 @@ public:
 
 private:
     std::FILE* out_;
+    bool quiet_;
     ModuleSnapshot last_;
 };
 
@@ -284,11 +290,11 @@ std::string ModuleLine(const ModuleSnapshot& snapshot) {
            CommSettings(snapshot.active);
 }
 
-std::unique_ptr<Display> Display::For(std::FILE* out, bool forcePlain) {
-    if (!forcePlain && isatty(fileno(out)) != 0) {
+std::unique_ptr<Display> Display::For(std::FILE* out, bool forcePlain, bool quiet) {
+    if (!forcePlain && !quiet && isatty(fileno(out)) != 0) {
         return std::make_unique<TerminalDisplay>(out);
     }
-    return std::make_unique<PlainDisplay>(out);
+    return std::make_unique<PlainDisplay>(out, quiet);
 }
 
 } // namespace ostrevan::sim::emulator

@@ -10,6 +10,7 @@
 //   OUTPUTS 0x<physical outputs, bit n = DOUTn>
 //   STATUS 0x<status register>
 //   STOP                        (the emulator is ending cleanly)
+// With --quiet only the lines up to READY and STOP.
 #pragma once
 
 #include "module/Module.h"
@@ -54,8 +55,9 @@ std::string ModuleLine(const ModuleSnapshot& snapshot);
 class Display {
 public:
     virtual ~Display() = default;
-    // Plain lines when forced or when `out` is not a terminal.
-    static std::unique_ptr<Display> For(std::FILE* out, bool forcePlain);
+    // Plain lines when forced or when `out` is not a terminal; when quiet, only the lines
+    // of start and end.
+    static std::unique_ptr<Display> For(std::FILE* out, bool forcePlain, bool quiet);
 
     // The machine-readable lines (PTY, LINK, UDP) and the module, once at start.
     virtual void Started(const std::vector<std::string>& endpointLines,

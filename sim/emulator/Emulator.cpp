@@ -98,7 +98,7 @@ public:
                      ? ModuleStore(std::filesystem::path(*options.module.stateDir),
                                    options.module.name)
                      : ModuleStore(options.module.name)),
-          module_(LoadModule()), display_(Display::For(out, options.plain)),
+          module_(LoadModule()), display_(Display::For(out, options.plain, options.quiet)),
           splitter_(Direction::Request, {Protocol::Torlink2, Protocol::ModbusRtu}) {
         module_.Faults().forcedStatus = options.faults.forcedStatus;
         module_.Faults().corruptReadBack = options.faults.corruptItems;

@@ -214,6 +214,8 @@ const std::map<std::string, Setter>& ValueOptions() {
 bool ApplyFlag(EmulatorOptions& options, const std::string& name) {
     if (name == "--plain") {
         options.plain = true;
+    } else if (name == "--quiet") {
+        options.quiet = true;
     } else if (name == "--no-udp") {
         options.udp = false;
     } else if (name == "--help" || name == "-h") {
@@ -292,7 +294,8 @@ std::string EmulatorUsage() {
            "  --corrupt-item N          read-back of item N comes back altered\n"
            "  --seed N                  random seed for --drop-share\n"
            "display:\n"
-           "  --plain                   plain lines even on a terminal\n";
+           "  --plain                   plain lines even on a terminal\n"
+           "  --quiet                   plain lines of start and end only (benchmarks)\n";
 }
 
 } // namespace ostrevan::sim::emulator

@@ -40,6 +40,7 @@ struct EmulatorOptions {
     bool udp = true;
     std::optional<std::string> ptyLink; // symlink to the pty slave
     bool plain = false;                 // plain lines even on a terminal
+    bool quiet = false;                 // plain, and only the lines of start and end
     bool help = false;
 };
 
