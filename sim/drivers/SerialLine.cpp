@@ -90,8 +90,16 @@ bool SerialLine::Configure(std::uint32_t baud, LineParity parity) {
     ::cfmakeraw(&settings);
     settings.c_cflag |= CLOCAL | CREAD;
     settings.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | PARODD | CRTSCTS);
+    // Input parity checking goes with a parity bit, parity errors are ignored without
+    // one. Besides their use on a real port, these flags tell the far end of a
+    // pseudo-terminal the parity chosen: the kernel drops PARENB there, keeping PARODD
+    // and the input flags.
+    settings.c_iflag &= ~static_cast<tcflag_t>(INPCK | IGNPAR);
     if (parity != LineParity::None) {
         settings.c_cflag |= PARENB;
+        settings.c_iflag |= INPCK;
+    } else {
+        settings.c_iflag |= IGNPAR;
     }
     if (parity == LineParity::Odd) {
         settings.c_cflag |= PARODD;
@@ -169,8 +177,10 @@ std::optional<TerminalLine> ReadTerminalLine(int fd) {
             line.baud = entry.baud;
         }
     }
-    if ((settings.c_cflag & PARENB) != 0) {
-        line.parity = (settings.c_cflag & PARODD) != 0 ? LineParity::Odd : LineParity::Even;
+    if ((settings.c_cflag & PARODD) != 0) {
+        line.parity = LineParity::Odd;
+    } else if ((settings.c_cflag & PARENB) != 0 || (settings.c_iflag & INPCK) != 0) {
+        line.parity = LineParity::Even;
     }
     return line;
 }

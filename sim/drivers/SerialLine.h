@@ -48,7 +48,8 @@ struct TerminalLine {
     LineParity parity = LineParity::None;
 };
 // The rate and parity a terminal is set to. On the master side of a pseudo-terminal this
-// reads the settings the other end (the driver) gave the slave.
+// reads the settings the other end (the driver) gave the slave. A pseudo-terminal drops
+// PARENB, so PARODD means odd, PARENB or INPCK (input parity checking) even, else none.
 std::optional<TerminalLine> ReadTerminalLine(int fd);
 
 // The termios speed constant of a rate; false for an unknown rate.

@@ -86,6 +86,10 @@ struct WriteCase {
     std::uint8_t status;
 };
 
+void PrintTo(const WriteCase& c, std::ostream* out) {
+    *out << "item " << int{c.item} << " := " << int{c.value};
+}
+
 class ModuleWriteTest : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(ModuleWriteTest, WritesInRangeAndRefusesTheRest) {

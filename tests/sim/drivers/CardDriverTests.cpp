@@ -1,0 +1,139 @@
+// The card libraries (KX-204, KX-310, KX-320, KX-340Q) with the module inside, loaded from
+// the build's bin folder by the program's own binding.
+#include "DriverSession.h"
+
+#include "drivers/DriverCodes.h"
+#include "module/ModuleRequest.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrevan::sim::test {
+namespace {
+
+struct Card {
+    std::uint8_t type;
+    const char* name;
+};
+
+void PrintTo(const Card& card, std::ostream* out) {
+    *out << card.name;
+}
+
+DriverParamBlock ParamsFor(std::uint8_t type, std::int32_t channel = 0) {
+    DriverParamBlock params{};
+    if (type == 1) {
+        params[0] = 0x300;
+    }
+    if (type == 6) {
+        params[3] = channel;
+    }
+    return params;
+}
+
+class CardDriverTest : public ::testing::TestWithParam<Card> {
+protected:
+    StateFolder state;
+    std::uint8_t type = GetParam().type;
+};
+
+TEST_P(CardDriverTest, IdentifiesTheModuleAndKeepsItsConfigurationAcrossConnections) {
+    {
+        DriverSession session(type);
+        ASSERT_EQ(session.Init(ParamsFor(type)), 0);
+        EXPECT_NE(session.Handle(), 0u);
+        ASSERT_EQ(session.SetConfig(9600), 0);
+        const Outcome a = session.Send(1, command::kIdentify, 0);
+        const Outcome b = session.Send(1, command::kIdentify, 1);
+        const Outcome v = session.Send(1, command::kIdentify, 2);
+        ASSERT_EQ(a.status, 0);
+        EXPECT_EQ(a.Text() + b.Text() + " v." + v.Text(), "QV-815A  v.3.00");
+
+        EXPECT_EQ(session.WriteItem(1, 52, 30).status, 0);
+        const Outcome read = session.ReadItem(1, 52);
+        EXPECT_EQ(read.status, 0);
+        EXPECT_EQ(read.d[3], 30) << "the value comes back in D4";
+        EXPECT_EQ(session.Done(), 0);
+    }
+    // A new connection: the library is loaded anew and the module remembers.
+    DriverSession again(type);
+    ASSERT_EQ(again.Init(ParamsFor(type)), 0);
+    ASSERT_EQ(again.SetConfig(9600), 0);
+    EXPECT_EQ(again.ReadItem(1, 52).d[3], 30);
+}
+
+TEST_P(CardDriverTest, NewAddressAndRateAnswerOnlyAfterTheRestart) {
+    DriverSession session(type);
+    ASSERT_EQ(session.Init(ParamsFor(type)), 0);
+    ASSERT_EQ(session.SetConfig(9600), 0);
+    ASSERT_EQ(session.WriteItem(1, 63, 5).status, 0);
+    ASSERT_EQ(session.WriteItem(1, 62, 6).status, 0);
+    EXPECT_EQ(session.ReadItem(1, 63).d[3], 5) << "read back at the old address";
+
+    const auto& code = command::kRestartCode;
+    const Outcome restart = session.Send(1, command::kOutputs, command::kRestart,
+                                         {0, code[0], code[1], code[2], code[3]});
+    EXPECT_EQ(restart.status, 0);
+
+    const Outcome silent = session.ReadItem(1, 63);
+    EXPECT_EQ(silent.status, code::kNoAnswer);
+    EXPECT_EQ(session.Text(silent.status), "Modul neodpovídá");
+    EXPECT_EQ(session.ReadItem(5, 63).status, code::kNoAnswer) << "still at 9600 Bd";
+    ASSERT_EQ(session.SetConfig(38400), 0);
+    EXPECT_EQ(session.ReadItem(5, 63).d[3], 5);
+}
+
+TEST_P(CardDriverTest, RefusalsAndUnknownRatesCarryTheirCzechTexts) {
+    DriverSession session(type);
+    ASSERT_EQ(session.Init(ParamsFor(type)), 0);
+    EXPECT_EQ(session.SetConfig(1234), code::kBadParameter);
+    ASSERT_EQ(session.SetConfig(9600), 0);
+    const Outcome refused = session.WriteItem(1, 62, 9);
+    EXPECT_EQ(refused.status, modstatus::kValueOutOfRange);
+    EXPECT_EQ(refused.d, (std::array<std::uint8_t, 5>{}));
+    EXPECT_EQ(session.Text(refused.status), "Modul odmítl příkaz: hodnota mimo rozsah");
+    EXPECT_EQ(session.Text(9), "Chyba při sestavení požadavku");
+    EXPECT_EQ(session.Text(10), "Funkce ovladače není k dispozici");
+    EXPECT_EQ(session.Text(0), "V pořádku");
+    for (std::uint32_t c = 0; c < 100; ++c) {
+        EXPECT_FALSE(session.Text(c).empty()) << c;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, CardDriverTest,
+                         ::testing::Values(Card{1, "KX204"}, Card{2, "KX310"}, Card{3, "KX320"},
+                                           Card{6, "KX340Q"}),
+                         [](const auto& card) { return std::string(card.param.name); });
+
+TEST(Kx340qDriver, EachChannelIsABusOfItsOwn) {
+    StateFolder state;
+    {
+        DriverSession first(6);
+        ASSERT_EQ(first.Init(ParamsFor(6, 0)), 0);
+        ASSERT_EQ(first.SetConfig(9600), 0);
+        ASSERT_EQ(first.WriteItem(1, 52, 77).status, 0);
+    }
+    DriverSession fourth(6);
+    ASSERT_EQ(fourth.Init(ParamsFor(6, 3)), 0);
+    ASSERT_EQ(fourth.SetConfig(9600), 0);
+    EXPECT_EQ(fourth.ReadItem(1, 52).d[3], 0);
+
+    DriverSession none(6);
+    EXPECT_EQ(none.Init(ParamsFor(6, 4)), code::kBadParameter);
+}
+
+TEST(CardDriver, FirmwareAndTypeChosenFromTheEnvironment) {
+    StateFolder state;
+    ::setenv("KXD_SIM_FIRMWARE", "2.10", 1);
+    ::setenv("KXD_SIM_TYPE", "QV-817A", 1);
+    DriverSession session(2);
+    ASSERT_EQ(session.Init(), 0);
+    ASSERT_EQ(session.SetConfig(9600), 0);
+    EXPECT_EQ(session.Send(1, command::kIdentify, 1).Text(), "17A ");
+    EXPECT_EQ(session.Send(1, command::kIdentify, 2).Text(), "2.10");
+    EXPECT_EQ(session.WriteItem(1, 59, 1).status, modstatus::kNotSupported);
+    ::unsetenv("KXD_SIM_FIRMWARE");
+    ::unsetenv("KXD_SIM_TYPE");
+}
+
+} // namespace
+} // namespace ostrevan::sim::test

@@ -1,0 +1,104 @@
+#include "PtyModule.h"
+
+#include "drivers/SerialLine.h"
+#include "wire/FrameSplitter.h"
+#include "wire/ModbusRtu.h"
+#include "wire/Responder.h"
+#include "wire/Torlink2.h"
+
+#include <array>
+#include <chrono>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace ostrevan::sim::test {
+
+PtyModule::PtyModule(const ModuleConfig& stored, ModuleOptions options)
+    : module_(std::move(options), stored, Millis{0}) {
+    std::array<char, 128> name{};
+    if (::openpty(&master_, &slave_, name.data(), nullptr, nullptr) != 0) {
+        throw std::runtime_error("openpty failed");
+    }
+    name_ = name.data();
+    thread_ = std::thread([this] { Run(); });
+}
+
+PtyModule::~PtyModule() {
+    stop_ = true;
+    thread_.join();
+    ::close(master_);
+    ::close(slave_);
+}
+
+void PtyModule::Plan(Misdeed misdeed) {
+    std::lock_guard guard(lock_);
+    plans_.push_back(misdeed);
+}
+
+void PtyModule::Run() {
+    FrameSplitter splitter(Direction::Request, {Protocol::Torlink2, Protocol::ModbusRtu});
+    std::array<std::uint8_t, 256> chunk{};
+    while (!stop_) {
+        pollfd waiter{master_, POLLIN, 0};
+        if (::poll(&waiter, 1, 20) <= 0 || (waiter.revents & POLLIN) == 0) {
+            continue;
+        }
+        const ssize_t n = ::read(master_, chunk.data(), chunk.size());
+        if (n <= 0) {
+            continue;
+        }
+        splitter.Feed(std::span(chunk.data(), static_cast<std::size_t>(n)));
+        while (auto frame = splitter.Next()) {
+            ++heard_;
+            Answer(frame->bytes, frame->protocol);
+        }
+    }
+}
+
+void PtyModule::Answer(const std::vector<std::uint8_t>& request, Protocol protocol) {
+    const auto line = ReadTerminalLine(master_);
+    if (!line) {
+        return;
+    }
+    std::lock_guard guard(lock_);
+    const Served served =
+        Serve(module_, Frame{protocol, request}, line->baud, line->parity, Millis{0});
+    if (served.bytes.empty()) {
+        return;
+    }
+    std::vector<std::uint8_t> bytes = served.bytes;
+    if (!plans_.empty()) {
+        const Misdeed misdeed = plans_.front();
+        plans_.pop_front();
+        switch (misdeed) {
+        case Misdeed::Drop:
+            return;
+        case Misdeed::OtherAddressFirst: {
+            Request other = *served.request;
+            other.address = static_cast<std::uint8_t>(other.address + 1);
+            Reply wrong;
+            wrong.status = 99;
+            auto first = protocol == Protocol::Torlink2
+                             ? torlink2::EncodeReply(other.address, wrong)
+                             : modbus::EncodeReply(other, wrong);
+            first.insert(first.end(), bytes.begin(), bytes.end());
+            bytes = first;
+            break;
+        }
+        case Misdeed::Garble:
+            bytes[bytes.size() / 2] ^= 0x40;
+            break;
+        case Misdeed::Exception:
+            bytes = modbus::EncodeException(served.request->address, modbus::kFunction,
+                                            modbus::kIllegalDataValue);
+            break;
+        }
+    }
+    if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        ++failedWrites_;
+    }
+}
+
+} // namespace ostrevan::sim::test

@@ -1,0 +1,51 @@
+// A module on the far end of a pseudo-terminal, served by the module and wire code, for the
+// COM libraries' tests. It reads the rate and parity the driver set from the terminal, as
+// a line would carry them, and can be told to misbehave for the next requests.
+#pragma once
+
+#include "module/Module.h"
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ostrevan::sim::test {
+
+enum class Misdeed {
+    Drop,              // no answer at all
+    OtherAddressFirst, // a reply from another address before the real one
+    Garble,            // one byte of the reply flipped
+    Exception,         // a Modbus exception instead of the reply
+};
+
+class PtyModule {
+public:
+    PtyModule(const ModuleConfig& stored, ModuleOptions options = {});
+    ~PtyModule();
+    PtyModule(const PtyModule&) = delete;
+    PtyModule& operator=(const PtyModule&) = delete;
+
+    const std::string& DeviceName() const { return name_; }
+    void Plan(Misdeed misdeed);
+    int FramesHeard() const { return heard_; }
+
+private:
+    void Run();
+    void Answer(const std::vector<std::uint8_t>& request, Protocol protocol);
+
+    int master_ = -1;
+    int slave_ = -1; // kept open, so the line never hangs up between connections
+    std::string name_;
+    std::mutex lock_;
+    Module module_;
+    std::deque<Misdeed> plans_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> heard_{0};
+    std::atomic<int> failedWrites_{0};
+    std::thread thread_;
+};
+
+} // namespace ostrevan::sim::test

@@ -1,0 +1,84 @@
+#include "UdpModule.h"
+
+#include "wire/FrameSplitter.h"
+#include "wire/LanDatagram.h"
+#include "wire/Responder.h"
+
+#include <stdexcept>
+
+namespace ostrevan::sim::test {
+
+namespace {
+
+constexpr std::uint32_t kLoopback = 0x7F000001;
+
+UdpSocket BindLoopback() {
+    auto socket = UdpSocket::Bind(kLoopback, 0);
+    if (!socket) {
+        throw std::runtime_error("cannot bind a loopback UDP socket");
+    }
+    return std::move(*socket);
+}
+
+} // namespace
+
+UdpModule::UdpModule(const ModuleConfig& stored)
+    : socket_(BindLoopback()), stranger_(BindLoopback()),
+      module_(ModuleOptions{}, stored, Millis{0}) {
+    thread_ = std::thread([this] { Run(); });
+}
+
+UdpModule::~UdpModule() {
+    stop_ = true;
+    thread_.join();
+}
+
+void UdpModule::Plan(UdpMisdeed misdeed) {
+    std::lock_guard guard(lock_);
+    plans_.push_back(misdeed);
+}
+
+void UdpModule::Run() {
+    while (!stop_) {
+        UdpPeer from;
+        const auto bytes = socket_.ReceiveFrom(from, std::chrono::steady_clock::now() +
+                                                         std::chrono::milliseconds(20));
+        if (!bytes) {
+            continue;
+        }
+        const auto datagram = lan::Decode(*bytes);
+        if (!datagram) {
+            continue;
+        }
+        ++heard_;
+        std::lock_guard guard(lock_);
+        const Served served = Serve(module_, Frame{Protocol::Torlink2, datagram->frame},
+                                    datagram->baud, LineParity::None, Millis{0});
+        if (served.bytes.empty()) {
+            continue;
+        }
+        const auto reply = lan::Encode({datagram->sequence, datagram->baud, served.bytes});
+        if (!heldBack_.empty()) {
+            socket_.SendTo(from, heldBack_);
+            heldBack_.clear();
+        }
+        if (plans_.empty()) {
+            socket_.SendTo(from, reply);
+            continue;
+        }
+        const UdpMisdeed misdeed = plans_.front();
+        plans_.pop_front();
+        switch (misdeed) {
+        case UdpMisdeed::Drop:
+            break;
+        case UdpMisdeed::FromAnotherPort:
+            stranger_.SendTo(from, reply);
+            break;
+        case UdpMisdeed::LateThenOnTime:
+            heldBack_ = reply;
+            break;
+        }
+    }
+}
+
+} // namespace ostrevan::sim::test
