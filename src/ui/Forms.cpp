@@ -289,7 +289,7 @@ bool TApplication::AcceptsInputFor(const TForm* form) const {
 
 void TApplication::Run() {
     if (mainForm_ != nullptr && !terminated_) {
-        mainForm_->Show();
+        HandleInput([this] { mainForm_->Show(); });
     }
     if (!terminated_) {
         backend_.RunMessageLoop(*this);

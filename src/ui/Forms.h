@@ -132,7 +132,8 @@ public:
     template <class F, class... Args> F* CreateForm(Args&&... args);
     TForm* MainForm() const { return mainForm_; }
 
-    // Shows the main form and runs the message loop until the main form is closed.
+    // Shows the main form and runs the message loop until the main form is closed. An error
+    // while showing it goes to the error box, as every error of the loop does.
     void Run();
     void Terminate();
     bool Terminated() const { return terminated_; }
