@@ -1,0 +1,160 @@
+// The program's own binding and Transact, through each stand-in library that reaches a module
+// over a real transport, against the emulator program: the LAN converter over UDP on
+// 127.0.0.1, both COM interfaces over the emulator's pty.
+#include "emulator/EmulatorProcess.h"
+#include "module/Module.h"
+
+#include "driver/KXDxxx.h"
+#include "driver/ParamText.h"
+#include "transaction/Transact.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <unistd.h>
+
+namespace ostrevan::sim::emulator::testing {
+namespace {
+
+constexpr std::uint8_t kAddress = 3;
+// Short, so that a dropped reply costs the test little.
+constexpr std::uint32_t kTimeoutMs = 300;
+// The stand-in libraries' own code for an exchange that got no reply in time.
+constexpr std::uint8_t kTimeoutStatus = 1;
+
+struct Exchange {
+    std::uint8_t status = 0xEE;
+    std::array<std::uint8_t, 5> d{}; // D1..D5 after Transact
+
+    std::string Text() const { return std::string(d.begin() + 1, d.end()); }
+};
+
+struct Interface {
+    std::string name;
+    std::uint8_t type;
+    std::vector<std::string> module; // emulator options that make the module fit
+    std::uint32_t parityCode;        // the driver's code (0 none, 1 even, 2 odd)
+};
+
+void PrintTo(const Interface& interface, std::ostream* out) {
+    *out << interface.name;
+}
+
+class EmulatorThroughDrivers : public ::testing::TestWithParam<Interface> {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "emulator-drv-XXXXXX");
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+
+    void TearDown() override {
+        if (open_) {
+            DriverDone(GetParam().type, handle_);
+        }
+        if (process_) {
+            EXPECT_TRUE(process_->Stop(SIGTERM)) << process_->Output();
+        }
+        std::filesystem::remove_all(dir_);
+    }
+
+    void StartAndConnect(std::vector<std::string> extra) {
+        const auto& interface = GetParam();
+        std::vector<std::string> args = interface.module;
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.insert(args.end(), {"--address", std::to_string(kAddress), "--state-dir", dir_});
+        std::string error;
+        process_ = EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM, args, dir_, error);
+        ASSERT_NE(process_, nullptr) << error;
+
+        // COM port 1 is the emulator's pty; the LAN converter is at its UDP port.
+        ASSERT_EQ(setenv("KXD_COM1", process_->PtyPath().c_str(), 1), 0);
+        DriverParamBlock params{};
+        if (interface.type == 4) {
+            PackParamText(params.data(), ip_.c_str());
+            params[1] = process_->UdpPort();
+            params[2] = static_cast<std::int32_t>(kTimeoutMs);
+            params[3] = 4;
+        } else {
+            params[0] = 1;
+        }
+        ASSERT_EQ(DriverInit(interface.type, handle_, params), 0);
+        open_ = true;
+        ASSERT_EQ(
+            DriverSetConfig(interface.type, handle_, 9600, kTimeoutMs, 2, interface.parityCode), 0);
+    }
+
+    Exchange Send(std::uint8_t command, std::uint8_t param, std::array<std::uint8_t, 5> d = {}) {
+        Exchange exchange;
+        exchange.d = d;
+        ReplyBuffer reply{};
+        Transact(GetParam().type, handle_, kAddress, command, param, exchange.d[0], exchange.d[1],
+                 exchange.d[2], exchange.d[3], exchange.d[4], exchange.status, reply);
+        return exchange;
+    }
+
+    std::string ErrorWords(std::uint8_t status) {
+        TextBuffer text{};
+        ErrorText(GetParam().type, status, text);
+        std::string words;
+        for (std::size_t i = 0; i < kTextSlotsUsed && text[i] != 0; ++i) {
+            words += static_cast<char>(text[i]);
+        }
+        return words;
+    }
+
+    std::string dir_;
+    std::string ip_ = "127.0.0.1";
+    std::unique_ptr<EmulatorProcess> process_;
+    std::uint32_t handle_ = 0;
+    bool open_ = false;
+};
+
+TEST_P(EmulatorThroughDrivers, IdentifiesAndWritesWithReadBack) {
+    StartAndConnect({"--type", "817", "--firmware", "2.10"});
+    const Exchange low = Send(command::kIdentify, command::kIdentifyNameLow);
+    const Exchange high = Send(command::kIdentify, command::kIdentifyNameHigh);
+    const Exchange version = Send(command::kIdentify, command::kIdentifyVersion);
+    ASSERT_EQ(low.status, 0) << ErrorWords(low.status) << process_->Output();
+    EXPECT_EQ(low.Text() + high.Text(), "QV-817A ");
+    EXPECT_EQ(version.Text(), "2.10");
+
+    const std::uint8_t item = item::kValidityTime;
+    EXPECT_EQ(Send(command::kWriteItem, 0, {0, item, item, 45, 45}).status, 0);
+    const Exchange read = Send(command::kReadItem, 0, {0, item, item, 0, 0});
+    EXPECT_EQ(read.status, 0);
+    EXPECT_EQ(read.d[3], 45);
+}
+
+TEST_P(EmulatorThroughDrivers, DroppedReplyIsATimeOutAndTheNextExchangeWorks) {
+    StartAndConnect({"--drop-every", "2"});
+    EXPECT_EQ(Send(command::kReadStatus, 0).status, 0) << process_->Output();
+
+    const Exchange lost = Send(command::kReadStatus, 0);
+    EXPECT_EQ(lost.status, kTimeoutStatus);
+    EXPECT_EQ(lost.d, (std::array<std::uint8_t, 5>{}));
+    EXPECT_FALSE(ErrorWords(lost.status).empty());
+
+    const Exchange next = Send(command::kReadStatus, 0);
+    EXPECT_EQ(next.status, 0);
+    EXPECT_EQ(next.d[1] & statusbit::kPWR, statusbit::kPWR);
+}
+
+TEST_P(EmulatorThroughDrivers, RefusalReachesTheCallerAsItsStatus) {
+    StartAndConnect({"--fail", "0x65=23"});
+    const Exchange refused = Send(command::kClearStatus, 0);
+    EXPECT_EQ(refused.status, 23);
+    EXPECT_EQ(refused.d, (std::array<std::uint8_t, 5>{}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interfaces, EmulatorThroughDrivers,
+    ::testing::Values(Interface{"LanConverter", 4, {}, 0}, Interface{"ComTorlink2", 0, {}, 0},
+                      Interface{"ComModbusOdd", 5, {"--protocol", "modbus", "--parity", "odd"}, 2},
+                      Interface{"ComModbusEven", 5, {"--protocol", "modbus"}, 1}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+} // namespace
+} // namespace ostrevan::sim::emulator::testing
