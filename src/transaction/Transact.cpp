@@ -56,6 +56,11 @@ void Transact(std::uint8_t type, std::uint32_t handle, std::uint8_t address, std
         DriverSend(type, handle, *request, reply, libraryStatus, replyValue);
     if (result != 0) {
         libraryStatus = result;
+    } else if (type == kModbusInterfaceType && libraryStatus == 0 && replyValue != 0) {
+        // A Modbus error indicator means that no reply was unpacked: the reply slots still
+        // hold what they held before. Taking it for a success would hand stale bytes to the
+        // dialogs, so the indicator stands in for the status (the library words it).
+        libraryStatus = replyValue;
     }
     status = LowByte(libraryStatus);
     if (libraryStatus == 0) {

@@ -154,6 +154,16 @@ TEST_F(TransactTest, ModbusReplyReachesTheCaller) {
     EXPECT_EQ(exchange.Data, (Bytes{0, 0, 0, 0, 0}));
 }
 
+TEST_F(TransactTest, ModbusErrorIndicatorIsNeverASuccess) {
+    const std::uint32_t handle = Open(5);
+    Answer({0, 0x45, 0, 4, 0, 0, 0, 0, 1, 2, 3, 4});
+    fake::Script().ReplyIndicator = 3; // the library's result stays 0
+    Exchange exchange;
+    exchange.Run(5, handle, 3, 0x64, 0);
+    EXPECT_EQ(exchange.Status, 3);
+    EXPECT_EQ(exchange.Data, (Bytes{0, 0, 0, 0, 0}));
+}
+
 TEST_F(TransactTest, NoDriverOperationGivesStatusTen) {
     const std::uint32_t handle = Open(5);
     for (const std::uint8_t type : {std::uint8_t{0}, std::uint8_t{7}}) {
