@@ -123,6 +123,10 @@ std::optional<DecodedReply> DecodeReply(std::span<const std::uint8_t> frame) {
             return std::nullopt;
         }
         decoded.exception = frame[2];
+        // Exception codes start at 1; a 0 would read as a normal reply.
+        if (decoded.exception == 0) {
+            return std::nullopt;
+        }
         return decoded;
     }
     if (decoded.function != kFunction || frame.size() < 8 + kCrcLength) {

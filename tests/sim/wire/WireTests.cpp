@@ -103,6 +103,9 @@ TEST(ModbusWire, ExceptionsForOtherFunctionsAndBadCounts) {
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(decoded->exception, modbus::kIllegalDataValue);
 
+    auto codeZero = modbus::EncodeException(5, modbus::kFunction, 0);
+    EXPECT_FALSE(modbus::DecodeReply(codeZero).has_value()) << "no exception has code 0";
+
     std::vector<std::uint8_t> readRegisters{0x05, 0x03, 0x00, 0x00, 0x00, 0x01};
     modbus::AppendCrc(readRegisters);
     const auto foreign = modbus::DecodeRequest(readRegisters);
