@@ -3,6 +3,7 @@
 #include "transaction/Commands.h"
 
 #include <array>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace ostrevan::sim::emulator {
@@ -157,10 +158,13 @@ private:
         }
         lines.push_back("");
         lines.push_back("  DOUT      0       7 8      15 16     23 24     31");
-        lines.push_back("  outputs   " + OutputRow(s.physicalOutputs));
         const std::uint32_t negation = Word(s.stored.OutputNegation[0], s.stored.OutputNegation[1],
                                             s.stored.OutputNegation[2], s.stored.OutputNegation[3]);
+        // Every output is negated by default, so the word as written is shown too: the
+        // running-one test walks there as one mark, on the outputs as one gap.
+        lines.push_back("  written   " + OutputRow(s.physicalOutputs ^ negation));
         lines.push_back("  negation  " + OutputRow(negation));
+        lines.push_back("  outputs   " + OutputRow(s.physicalOutputs));
         lines.push_back("");
         lines.push_back("  status    " + Hex8(s.statusRegister) + "  " + StatusBits());
         lines.push_back("");
@@ -169,9 +173,41 @@ private:
             std::array<char, 16> at{};
             std::snprintf(at.data(), at.size(), "%9.3f",
                           static_cast<double>(record.at.count()) / 1000.0);
-            lines.push_back("  " + std::string(at.data()) + "  " + DescribeExchange(record));
+            lines.push_back("  " + std::string(at.data()) + "  " + ShortExchange(record));
+        }
+        // A line wider than the terminal would wrap and throw the redraw off by a line.
+        const std::size_t width = TerminalWidth();
+        for (auto& line : lines) {
+            if (line.size() >= width) {
+                line.resize(width - 1);
+            }
         }
         return lines;
+    }
+
+    std::size_t TerminalWidth() const {
+        winsize size{};
+        if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 20) {
+            return size.ws_col;
+        }
+        return 80;
+    }
+
+    static std::string ShortExchange(const ExchangeRecord& record) {
+        const auto space = record.transport.find(' ');
+        std::string text = record.transport.substr(0, space) + "  ";
+        text += record.request ? "addr " + std::to_string(record.request->address) + " " +
+                                     DescribeRequest(*record.request)
+                               : std::string("?");
+        if (record.reply && record.answered) {
+            text += " -> status " + std::to_string(record.reply->status) + ", " +
+                    HexBytes(record.reply->bytes);
+        } else if (record.answered) {
+            text += " -> " + record.note;
+        } else {
+            text += " -> no answer (" + record.note + ")";
+        }
+        return text;
     }
 
     static std::string OutputRow(std::uint32_t word) {
