@@ -3,6 +3,9 @@
 #include "app/Hlavni.h"
 #include "data/Dekl.h"
 #include "ui/headless/HeadlessBackend.h"
+#ifdef OSTREVAN_QT
+#include "ui/qt/QtBackend.h"
+#endif
 
 #include <iostream>
 
@@ -22,7 +25,7 @@ int RunProgram(ui::Backend& backend) {
 
 // Without windows the program shows its main window's texts on the terminal and closes
 // it as "Konec" does, which writes the settings file.
-int RunHeadless() {
+[[maybe_unused]] int RunHeadless() {
     ui::HeadlessBackend backend;
     backend.EchoErrorBoxesTo(&std::cerr);
     backend.MainLoopScript = [](ui::TApplication& application) {
@@ -39,9 +42,22 @@ int RunHeadless() {
     return RunProgram(backend);
 }
 
+#ifdef OSTREVAN_QT
+// The program in real windows.
+int RunWindowed() {
+    ui::qt::QtBackend backend;
+    return RunProgram(backend);
+}
+#endif
+
 } // namespace
 
 int main() {
-    // The one place where the program picks its backend.
+    // The one place where the program picks its backend: real windows when the build has
+    // them, the terminal otherwise.
+#ifdef OSTREVAN_QT
+    return RunWindowed();
+#else
     return RunHeadless();
+#endif
 }

@@ -1,0 +1,32 @@
+// ostrevan-screenshots FOLDER: saves a picture of every form of the program into FOLDER.
+// A tool beside the program (which takes no arguments), for machines without a display
+// (run under Xvfb) and for looking at the layouts.
+#include "FormScreenshots.h"
+
+#include "app/Hlavni.h"
+#include "data/SettingsFileSeam.h"
+
+#include <exception>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: ostrevan-screenshots FOLDER\n";
+        return 2;
+    }
+    const std::string folder = argv[1];
+    // Never read or write the settings beside the executable: the forms show the defaults.
+    ostrevan::SetSettingsFilePathForTests(folder + "/no-settings/Ostrevan.ini");
+    try {
+        ostrevan::ui::qt::QtBackend backend;
+        ostrevan::ui::TApplication application(backend);
+        application.SetTitle(ostrevan::kApplicationTitle);
+        for (const std::string& path : ostrevan::gui::SaveEveryFormScreenshot(backend, folder)) {
+            std::cout << path << '\n';
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "ostrevan-screenshots: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
