@@ -35,8 +35,8 @@ using TCloseQueryEvent = std::function<void(bool& canClose)>;
 
 // A window. The outer size (Width, Height) includes the frame, the caption and the menu bar
 // of the classic desktop metrics below; the client size excludes them, and either may be set.
-// Setting the menu or the border style keeps the size set last in its meaning only for the
-// border style (client size kept); a menu bar takes its height from the client area.
+// Changing the border style keeps the client size; setting a menu keeps the outer size, so
+// the menu bar takes its height from the client area.
 class TForm : public TWinControl {
 public:
     explicit TForm(TComponent* owner);
