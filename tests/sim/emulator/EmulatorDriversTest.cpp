@@ -19,8 +19,9 @@ namespace ostrevan::sim::emulator::testing {
 namespace {
 
 constexpr std::uint8_t kAddress = 3;
-// Short, so that a dropped reply costs the test little.
-constexpr std::uint32_t kTimeoutMs = 300;
+// The dialogs' time-out at 9600 Bd is 500 ms; a loaded test machine gets more, since every
+// exchange that is not dropped on purpose must beat it.
+constexpr std::uint32_t kTimeoutMs = 1000;
 // The stand-in libraries' own code for an exchange that got no reply in time.
 constexpr std::uint8_t kTimeoutStatus = 1;
 
