@@ -12,7 +12,7 @@ namespace ostrevan::sim {
 
 std::string ComPortDevice(std::uint32_t port) {
     if (port == 0) {
-        port = 1;
+        return {}; // there is no COM0
     }
     const std::string variable = "KXD_COM" + std::to_string(port);
     if (const char* device = std::getenv(variable.c_str());

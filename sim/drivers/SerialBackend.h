@@ -12,7 +12,7 @@
 
 namespace ostrevan::sim {
 
-// The device of COM port n (n >= 1; 0 is taken as 1).
+// The device of COM port n (n >= 1); empty for 0.
 std::string ComPortDevice(std::uint32_t port);
 
 class SerialBackend : public Backend {

@@ -70,6 +70,9 @@ SerialLine& SerialLine::operator=(SerialLine&& other) noexcept {
 }
 
 std::optional<SerialLine> SerialLine::Open(const std::string& path) {
+    if (path.empty()) {
+        return std::nullopt;
+    }
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return std::nullopt;
