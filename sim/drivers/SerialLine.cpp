@@ -29,6 +29,9 @@ constexpr std::array<SpeedEntry, 11> kSpeeds{{{300, B300},
                                               {115200, B115200},
                                               {230400, B230400}}};
 
+// A line that never stops sending must not hold a request back forever.
+constexpr int kMostDiscardRounds = 64;
+
 int MillisUntil(SteadyTime deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -121,7 +124,10 @@ void SerialLine::DiscardInput() {
     // A pseudo-terminal may still hold bytes that reached it before the flush; read them
     // away too.
     std::array<std::uint8_t, 256> sink{};
-    while (::read(fd_, sink.data(), sink.size()) > 0) {
+    for (int round = 0; round < kMostDiscardRounds; ++round) {
+        if (::read(fd_, sink.data(), sink.size()) <= 0) {
+            break;
+        }
     }
 }
 

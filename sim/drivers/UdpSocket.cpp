@@ -107,7 +107,8 @@ std::optional<std::vector<std::uint8_t>> UdpSocket::ReceiveFrom(UdpPeer& from,
 
 void UdpSocket::Drain() {
     std::array<std::uint8_t, kLargestDatagram> sink{};
-    for (;;) {
+    // Bounded, so a peer that never stops sending cannot hold a request back.
+    for (int round = 0; round < 256; ++round) {
         const ssize_t n = ::recv(fd_, sink.data(), sink.size(), 0);
         if (n < 0 && errno != ECONNREFUSED) {
             return;

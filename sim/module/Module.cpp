@@ -246,14 +246,9 @@ void Module::Restart(Millis now) {
 }
 
 std::uint32_t Module::PhysicalOutputs(Millis now) const {
-    std::uint32_t logical = written_;
-    if (wrote_ && active_.ValidityTime > 0 &&
-        now - lastWrite_ >= std::chrono::seconds(active_.ValidityTime)) {
-        logical = WordOf(active_.InitialState);
-    }
-    if (!wrote_) {
-        logical = WordOf(active_.InitialState);
-    }
+    const bool expired =
+        active_.ValidityTime > 0 && now - lastWrite_ >= std::chrono::seconds(active_.ValidityTime);
+    const std::uint32_t logical = wrote_ && !expired ? written_ : WordOf(active_.InitialState);
     return logical ^ WordOf(active_.OutputNegation);
 }
 
