@@ -5,6 +5,7 @@
 #include "driver/KXDxxx.h"
 #include "driver/ParamText.h"
 #include "emulator/EmulatorProcess.h"
+#include "platform/DynamicLibrary.h"
 #include "transaction/Transact.h"
 #include "wire/LanDatagram.h"
 #include "wire/Torlink2.h"
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
@@ -80,8 +82,22 @@ public:
         }
         ok_ = ostrevan::DriverInit(type_, handle_, params) == 0 &&
               ostrevan::DriverSetConfig(type_, handle_, kBaud, kTimeoutMs, 2, 0) == 0;
+        // The library the binding loaded (the same file gives the same instance), so that
+        // its _Send can also be called on the binding's connection without the binding.
+        const auto& library = ostrevan::kDriverLibraries[type_];
+        library_ = ostrevan::platform::LoadLibraryByName(library.FileName);
+        send_ = reinterpret_cast<KxdSendT2Fn>(ostrevan::platform::ResolveSymbol(
+            library_, (std::string(library.BaseName) + "_Send").c_str()));
+        ok_ = ok_ && send_ != nullptr;
+        const std::array<std::uint8_t, 8> slots{
+            kRequest.address, kRequest.command, kRequest.param,   kRequest.data[0],
+            kRequest.data[1], kRequest.data[2], kRequest.data[3], kRequest.data[4]};
+        std::copy(slots.begin(), slots.end(), request_.begin());
     }
-    ~TransactClient() { ostrevan::DriverDone(type_, handle_); }
+    ~TransactClient() {
+        ostrevan::DriverDone(type_, handle_);
+        ostrevan::platform::UnloadLibrary(library_);
+    }
     TransactClient(const TransactClient&) = delete;
     TransactClient& operator=(const TransactClient&) = delete;
 
@@ -93,12 +109,21 @@ public:
         benchmark::DoNotOptimize(d2);
         return status == 0;
     }
+    // The library's _Send alone, without the binding and Transact.
+    bool SendDirect() {
+        std::int32_t status = -1;
+        std::int32_t value = 0;
+        return send_(handle_, request_.data(), reply_.data(), &status, &value) == 0 && status == 0;
+    }
 
 private:
     std::uint8_t type_;
     std::uint32_t handle_ = 0;
     std::string ip_ = "127.0.0.1";
     ostrevan::ReplyBuffer reply_{};
+    ostrevan::RequestBuffer request_{};
+    ostrevan::platform::LibraryHandle library_ = nullptr;
+    KxdSendT2Fn send_ = nullptr;
     bool ok_ = false;
 };
 
@@ -184,7 +209,7 @@ double Median(std::vector<double>& values) {
     return *middle;
 }
 
-// Both round trips in the same loop, taking turns at going first, so that both see the same
+// The three round trips in the same loop, each going first in turn, so that all see the same
 // load of the machine; the medians keep a stray scheduling delay from deciding the ratio.
 template <typename Bare> void Paired(benchmark::State& state, std::uint8_t type, Bare& bare) {
     TransactClient ours(type);
@@ -193,29 +218,31 @@ template <typename Bare> void Paired(benchmark::State& state, std::uint8_t type,
         return;
     }
     using Clock = std::chrono::steady_clock;
-    std::vector<double> bareUs;
-    std::vector<double> oursUs;
-    bool bareFirst = true;
+    const std::array<std::function<bool()>, 3> exchanges{[&] { return bare.Exchange(); },
+                                                         [&] { return ours.SendDirect(); },
+                                                         [&] { return ours.Exchange(); }};
+    std::array<std::vector<double>, 3> microseconds;
+    std::size_t first = 0;
     for (auto _ : state) {
         bool ok = true;
-        const auto t0 = Clock::now();
-        ok = (bareFirst ? bare.Exchange() : ours.Exchange()) && ok;
-        const auto t1 = Clock::now();
-        ok = (bareFirst ? ours.Exchange() : bare.Exchange()) && ok;
-        const auto t2 = Clock::now();
+        for (std::size_t k = 0; k < exchanges.size(); ++k) {
+            const std::size_t which = (first + k) % exchanges.size();
+            const auto start = Clock::now();
+            ok = exchanges[which]() && ok;
+            microseconds[which].push_back(
+                std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        }
         if (!ok) {
             state.SkipWithError("exchange failed");
             break;
         }
-        const double first = std::chrono::duration<double, std::micro>(t1 - t0).count();
-        const double second = std::chrono::duration<double, std::micro>(t2 - t1).count();
-        bareUs.push_back(bareFirst ? first : second);
-        oursUs.push_back(bareFirst ? second : first);
-        bareFirst = !bareFirst;
+        first = (first + 1) % exchanges.size();
     }
-    const double bareMedian = Median(bareUs);
-    const double oursMedian = Median(oursUs);
+    const double bareMedian = Median(microseconds[0]);
+    const double sendMedian = Median(microseconds[1]);
+    const double oursMedian = Median(microseconds[2]);
     state.counters["bare_us"] = bareMedian;
+    state.counters["send_us"] = sendMedian;
     state.counters["transact_us"] = oursMedian;
     state.counters["ratio"] = bareMedian > 0.0 ? oursMedian / bareMedian : 0.0;
 }
@@ -250,7 +277,8 @@ public:
         for (const auto& run : runs) {
             if (!run.error_occurred && run.counters.count("ratio") != 0) {
                 lines_.push_back(run.benchmark_name() + ": Transact " +
-                                 Format(run.counters.at("transact_us")) + " us, bare " +
+                                 Format(run.counters.at("transact_us")) + " us, library _Send " +
+                                 Format(run.counters.at("send_us")) + " us, bare " +
                                  Format(run.counters.at("bare_us")) + " us, ratio " +
                                  Format(run.counters.at("ratio"), "%.3f") + " (goal <= 1.1)");
             }
