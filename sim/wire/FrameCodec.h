@@ -1,5 +1,6 @@
 // Each protocol's framing as a small table: how many bytes tell a frame's length, that
-// length, the checksum test. The frame splitter works from these tables alone.
+// length, the checksum test, and how to build a request and its reply. The frame splitter
+// works from these tables alone.
 #pragma once
 
 #include "module/ModuleRequest.h"
@@ -7,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace ostrevan::sim {
 
@@ -25,6 +27,9 @@ struct FrameCodec {
     std::size_t checksumLength;
     // Tests the checksum of one whole frame.
     bool (*checksumOk)(std::span<const std::uint8_t> frame);
+    // Builds a request frame, and the reply frame to a request.
+    std::vector<std::uint8_t> (*buildRequest)(const Request& request);
+    std::vector<std::uint8_t> (*buildReply)(const Request& request, const Reply& reply);
 };
 
 const FrameCodec& CodecFor(Protocol protocol);

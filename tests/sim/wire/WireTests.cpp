@@ -1,3 +1,4 @@
+#include "wire/FrameCodec.h"
 #include "wire/LanDatagram.h"
 #include "wire/ModbusRtu.h"
 #include "wire/Torlink2.h"
@@ -129,6 +130,23 @@ TEST(ModbusWire, ReplyWhoseCountDisagreesWithItsLengthIsRefused) {
     frame[3] = 5;
     modbus::AppendCrc(frame);
     EXPECT_FALSE(modbus::DecodeReply(frame).has_value());
+}
+
+TEST(FrameCodecTable, EachCodecChecksWhatItBuilds) {
+    for (Protocol protocol : {Protocol::Torlink2, Protocol::ModbusRtu}) {
+        const FrameCodec& codec = CodecFor(protocol);
+        EXPECT_EQ(codec.protocol, protocol);
+        const auto request = codec.buildRequest(SampleRequest());
+        const auto reply = codec.buildReply(SampleRequest(), Reply{0, 0, {1, 2, 3, 4}});
+        for (const auto& [frame, direction] :
+             {std::pair{request, Direction::Request}, std::pair{reply, Direction::Reply}}) {
+            EXPECT_EQ(codec.frameLength(frame, direction), frame.size());
+            EXPECT_TRUE(codec.checksumOk(frame));
+            auto damaged = frame;
+            damaged.back() ^= 1;
+            EXPECT_FALSE(codec.checksumOk(damaged));
+        }
+    }
 }
 
 TEST(LanDatagram, HeaderCarriesSequenceAndRateBigEndian) {
