@@ -7,6 +7,7 @@
 #include "dialogs/Pripojeni.h"
 #include "dialogs/RestartModulu.h"
 #include "dialogs/StatReg.h"
+#include "driver/KXDxxx.h"
 
 #include <new>
 
@@ -185,9 +186,11 @@ void TForm1::FormClose(ui::TCloseAction&) {
         // An unwritable settings file raises EIniFileError here: the closing is abandoned,
         // the data stays, and the application's error box shows the text.
         SaveSettings(data_.get());
-        // CONNECTION CLOSE: with the driver binding, when ConnectionUsable(*data_), call
-        // DriverDone(data_->InterfaceType, <copy of data_->Handle>) here, after the settings
-        // are written; its result is ignored and TData is left as it is.
+        // Only a usable connection is closed; without one no driver operation is touched.
+        if (ConnectionUsable(*data_)) {
+            std::uint32_t handle = data_->Handle;
+            DriverDone(data_->InterfaceType, handle);
+        }
     }
     data_.reset();
 }
