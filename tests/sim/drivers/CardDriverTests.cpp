@@ -123,16 +123,14 @@ TEST(Kx340qDriver, EachChannelIsABusOfItsOwn) {
 
 TEST(CardDriver, FirmwareAndTypeChosenFromTheEnvironment) {
     StateFolder state;
-    ::setenv("KXD_SIM_FIRMWARE", "2.10", 1);
-    ::setenv("KXD_SIM_TYPE", "QV-817A", 1);
+    const ScopedEnv firmware("KXD_SIM_FIRMWARE", "2.10");
+    const ScopedEnv type("KXD_SIM_TYPE", "QV-817A");
     DriverSession session(2);
     ASSERT_EQ(session.Init(), 0);
     ASSERT_EQ(session.SetConfig(9600), 0);
     EXPECT_EQ(session.Send(1, command::kIdentify, 1).Text(), "17A ");
     EXPECT_EQ(session.Send(1, command::kIdentify, 2).Text(), "2.10");
     EXPECT_EQ(session.WriteItem(1, 59, 1).status, modstatus::kNotSupported);
-    ::unsetenv("KXD_SIM_FIRMWARE");
-    ::unsetenv("KXD_SIM_TYPE");
 }
 
 } // namespace

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <memory>
+#include <vector>
+
 namespace ostrevan::sim::test {
 namespace {
 
@@ -29,9 +33,15 @@ DriverParamBlock Port(int n) {
 
 class ComDriverTest : public ::testing::Test {
 protected:
-    void Point(int port, const PtyModule& module) {
-        ::setenv(("KXD_COM" + std::to_string(port)).c_str(), module.DeviceName().c_str(), 1);
+    void Point(int port, const PtyModule& module) { Point(port, module.DeviceName()); }
+    void Point(int port, const std::string& device) {
+        names_.push_back("KXD_COM" + std::to_string(port));
+        pointed_.push_back(std::make_unique<ScopedEnv>(names_.back().c_str(), device));
     }
+
+private:
+    std::deque<std::string> names_;
+    std::vector<std::unique_ptr<ScopedEnv>> pointed_;
 };
 
 TEST_F(ComDriverTest, Torlink2IdentifiesWritesAndReadsBack) {
@@ -132,7 +142,7 @@ TEST_F(ComDriverTest, ModbusFailuresNeverPassForSuccess) {
 }
 
 TEST_F(ComDriverTest, PortThatCannotBeOpenedIsWorded) {
-    ::setenv("KXD_COM9", "/nonexistent/tty", 1);
+    Point(9, "/nonexistent/tty");
     DriverSession session(kTorlinkCom);
     const std::int32_t code = session.Init(Port(9));
     EXPECT_EQ(code, code::kPortOpen);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace ostrevan::sim::test {
@@ -74,6 +75,32 @@ private:
     bool open_ = false;
 };
 
+// Sets an environment variable for the life of the object, then restores it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+            had_ = true;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (had_) {
+            ::setenv(name_.c_str(), old_.c_str(), 1);
+        } else {
+            ::unsetenv(name_.c_str());
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::string old_;
+    bool had_ = false;
+};
+
 // A private folder for the emulated modules' memory, removed afterwards.
 class StateFolder {
 public:
@@ -81,10 +108,10 @@ public:
         std::string pattern =
             (std::filesystem::temp_directory_path() / "ostrevan-sim-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
-        ::setenv("KXD_SIM_STATE_DIR", path_.c_str(), 1);
+        env_.emplace("KXD_SIM_STATE_DIR", path_.string());
     }
     ~StateFolder() {
-        ::unsetenv("KXD_SIM_STATE_DIR");
+        env_.reset();
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
@@ -92,6 +119,7 @@ public:
 
 private:
     std::filesystem::path path_;
+    std::optional<ScopedEnv> env_;
 };
 
 } // namespace ostrevan::sim::test

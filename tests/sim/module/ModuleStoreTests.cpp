@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace ostrevan::sim {
@@ -71,14 +72,40 @@ TEST(ModuleStore, NamesAreKeptInsideTheFolder) {
     EXPECT_EQ(store.Path().filename().string().find('/'), std::string::npos);
 }
 
+// Sets or clears a variable for the life of the object, then restores it.
+class EnvGuard {
+public:
+    explicit EnvGuard(const char* name) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+    }
+    ~EnvGuard() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    void Set(const char* value) { ::setenv(name_, value, 1); }
+    void Clear() { ::unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 TEST(ModuleStore, FolderComesFromTheOverrideThenXdgThenHome) {
-    ::setenv(kStateDirVariable, "/tmp/override", 1);
+    EnvGuard override(kStateDirVariable);
+    EnvGuard xdg("XDG_STATE_HOME");
+    EnvGuard home("HOME");
+    override.Set("/tmp/override");
+    xdg.Set("/tmp/xdg");
     EXPECT_EQ(StateDirectory(), std::filesystem::path("/tmp/override"));
-    ::unsetenv(kStateDirVariable);
-    ::setenv("XDG_STATE_HOME", "/tmp/xdg", 1);
+    override.Clear();
     EXPECT_EQ(StateDirectory(), std::filesystem::path("/tmp/xdg/ostrevan-sim"));
-    ::unsetenv("XDG_STATE_HOME");
-    ::setenv("HOME", "/tmp/home", 1);
+    xdg.Set("");
+    home.Set("/tmp/home");
     EXPECT_EQ(StateDirectory(), std::filesystem::path("/tmp/home/.local/state/ostrevan-sim"));
 }
 
