@@ -1,6 +1,7 @@
 // The LAN converter: Torlink-2 frames in UDP datagrams (wire/LanDatagram.h) to the
 // converter's address and port. Only datagrams from exactly that address and port, with
-// the sequence number of the request under way, count as its reply.
+// the sequence number of the request under way, count as its reply. The wait for a reply
+// is the record's UDP time-out; the _SetConfig time-out is only kept for _GetConfig.
 #pragma once
 
 #include "drivers/Backend.h"

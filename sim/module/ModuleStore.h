@@ -30,8 +30,9 @@ struct StoredModule {
 
 class ModuleStore {
 public:
-    // `name` identifies the emulated module ("KXD204-300h", "KXD340Q-EUART2", ...); only
-    // letters, digits, '-', '_' and '.' are kept in the file name.
+    // `name` identifies the emulated module ("KXD204-300h", "KXD340Q-EUART2", ...); in the
+    // file name every character but letters, digits, '-', '_' and '.' becomes '_', so a
+    // name never leads out of the folder.
     explicit ModuleStore(const std::string& name);
     ModuleStore(std::filesystem::path folder, const std::string& name);
 
