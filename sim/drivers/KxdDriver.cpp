@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <type_traits>
 
 #define KXD_KIND_COM 1
 #define KXD_KIND_MODBUS 2
@@ -289,3 +290,24 @@ KXD_EXPORT std::int32_t KXD_CALL KXD_OP(_Error)(std::int32_t errorCode, KxdSlot*
     text[i] = 0;
     return code::kOk;
 }
+
+// Each export has exactly the signature the program's pointer types expect.
+static_assert(std::is_same_v<decltype(&KXD_OP(_Version)), KxdVersionFn>);
+static_assert(std::is_same_v<decltype(&KXD_OP(_Done)), KxdDoneFn>);
+static_assert(std::is_same_v<decltype(&KXD_OP(_Error)), KxdErrorFn>);
+#if KXD_KIND == KXD_KIND_MODBUS
+static_assert(std::is_same_v<decltype(&KXD_OP(_SetConfig)), KxdSetConfigMbFn>);
+static_assert(std::is_same_v<decltype(&KXD_OP(_GetConfig)), KxdGetConfigMbFn>);
+static_assert(std::is_same_v<decltype(&KXD_OP(_Send)), KxdSendMbFn>);
+#else
+static_assert(std::is_same_v<decltype(&KXD_OP(_SetConfig)), KxdSetConfigT2Fn>);
+static_assert(std::is_same_v<decltype(&KXD_OP(_GetConfig)), KxdGetConfigT2Fn>);
+static_assert(std::is_same_v<decltype(&KXD_OP(_Send)), KxdSendT2Fn>);
+#endif
+#if KXD_KIND == KXD_KIND_CARD
+static_assert(std::is_same_v<decltype(&KXD_OP(_Init)), KxdInitHandleFn>);
+#elif KXD_KIND == KXD_KIND_LAN || KXD_KIND == KXD_KIND_CARD_RECORD
+static_assert(std::is_same_v<decltype(&KXD_OP(_Init)), KxdInitRecordFn>);
+#else
+static_assert(std::is_same_v<decltype(&KXD_OP(_Init)), KxdInitValueFn>);
+#endif
