@@ -75,7 +75,7 @@ QWidget* ControlMirror::Create(TControl& control, QWidget* container) {
         return widget;
     }
     if (auto* box = As<TCheckBox>(control)) {
-        auto* widget = new QCheckBox(container);
+        auto* widget = new CheckBoxWidget(container);
         QObject::connect(widget, &QCheckBox::clicked, widget, [this, box] {
             RunUserInput([box] { box->Click(); });
             Resync(box, Property::Checked);
@@ -83,7 +83,7 @@ QWidget* ControlMirror::Create(TControl& control, QWidget* container) {
         return widget;
     }
     if (auto* radio = As<TRadioButton>(control)) {
-        auto* widget = new QRadioButton(container);
+        auto* widget = new RadioButtonWidget(container);
         // The model clears the other buttons of the group; Qt must not do it on its own.
         widget->setAutoExclusive(false);
         QObject::connect(widget, &QRadioButton::clicked, widget, [this, radio] {

@@ -1,12 +1,15 @@
 // The controls that Qt has no widget for with the same look: a panel with raised or
 // sunken edges and a caption, a bevel line or frame, a status bar of fixed-width panels, a
-// label that takes clicks. They paint themselves from plain values the mirror sets.
+// label that takes clicks, check boxes and radio buttons that take clicks in their whole
+// bounds. They paint themselves from plain values the mirror sets.
 #pragma once
 
 #include "ui/ComCtrls.h"
 #include "ui/ExtCtrls.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QWidget>
 
 #include <functional>
@@ -79,6 +82,20 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
+
+// A check box or radio button that takes a click anywhere in its bounds, not only on the
+// box and the text.
+template <class Button> class WholeAreaButton : public Button {
+public:
+    using Button::Button;
+
+protected:
+    bool hitButton(const QPoint& position) const override {
+        return this->rect().contains(position);
+    }
+};
+using CheckBoxWidget = WholeAreaButton<QCheckBox>;
+using RadioButtonWidget = WholeAreaButton<QRadioButton>;
 
 class ImageWidget : public QWidget {
 public:

@@ -230,6 +230,8 @@ void QtBackend::FormShown(TForm& form) {
     window->setWindowModality(form.Modal() ? Qt::ApplicationModal : Qt::NonModal);
     PlaceWindow(form, *window);
     window->show();
+    // The frame's size is known once the window is shown: centre it again with the frame.
+    PlaceWindow(form, *window);
     window->activateWindow();
     controls_.ApplyTabOrder(form);
     FocusActiveControl(form);
