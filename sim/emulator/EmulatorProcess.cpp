@@ -29,7 +29,8 @@ std::unique_ptr<EmulatorProcess> EmulatorProcess::Start(const std::string& progr
                                                         const std::string& workDir,
                                                         std::string& error) {
     const std::string outputPath = workDir + "/emulator-output.txt";
-    std::vector<std::string> all{program, "--plain"};
+    // Its output goes to a file, not a terminal, so it prints plain lines on its own.
+    std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& arg : all) {

@@ -1,6 +1,6 @@
 // The emulator program as a child process, for tests, benchmarks and scripts written in C++:
-// starts it with plain output into a file, reads the endpoints it announces, and stops it
-// with SIGTERM the way an operator's Ctrl-C would.
+// starts it with its output into a file, reads the endpoints it announces, and stops it with
+// a signal the way an operator's Ctrl-C would.
 #pragma once
 
 #include <chrono>
@@ -14,7 +14,7 @@ namespace ostrevan::sim::emulator {
 
 class EmulatorProcess {
 public:
-    // Starts `program` with `args` and --plain; its output goes to a file in `workDir`.
+    // Starts `program` with `args`; its output (plain lines) goes to a file in `workDir`.
     // Returns null (and says why in `error`) unless the program announced READY in time.
     static std::unique_ptr<EmulatorProcess> Start(const std::string& program,
                                                   const std::vector<std::string>& args,

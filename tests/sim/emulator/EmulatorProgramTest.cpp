@@ -7,12 +7,21 @@
 #include "transaction/Commands.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace ostrevan::sim::emulator::testing {
 namespace {
@@ -244,6 +253,106 @@ TEST_F(EmulatorProgram, ShowsTheOutputsAndDelaysReplies) {
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 0);
     EXPECT_FALSE(LogLine("OUTPUTS 0xFFFFFFFE").empty()) << process_->Output();
+    // Its output is a file, not a terminal: plain lines without escape codes.
+    EXPECT_EQ(process_->Output().find('\x1b'), std::string::npos);
+}
+
+// What the emulator writes to a terminal, read from the master side of a pty of the test's own.
+class TerminalScreen {
+public:
+    TerminalScreen() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        std::array<char, 128> name{};
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 ||
+            ptsname_r(master_, name.data(), name.size()) != 0) {
+            return;
+        }
+        slave_ = open(name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        // Wide enough that no line is cut.
+        const winsize size{40, 200, 0, 0};
+        ioctl(slave_, TIOCSWINSZ, &size);
+    }
+    ~TerminalScreen() {
+        close(master_);
+        if (slave_ >= 0) {
+            close(slave_);
+        }
+    }
+    TerminalScreen(const TerminalScreen&) = delete;
+    TerminalScreen& operator=(const TerminalScreen&) = delete;
+
+    int Slave() const { return slave_; }
+    void CloseSlave() {
+        close(slave_);
+        slave_ = -1;
+    }
+    const std::string& Text() const { return text_; }
+
+    // Keeps reading (so the emulator never blocks on a full terminal) until `fragment` shows.
+    bool WaitFor(const std::string& fragment) {
+        const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
+        std::array<char, 4096> buffer{};
+        while (text_.find(fragment, seen_) == std::string::npos) {
+            pollfd readable{master_, POLLIN, 0};
+            if (std::chrono::steady_clock::now() >= deadline || poll(&readable, 1, 50) < 0) {
+                return false;
+            }
+            const ssize_t got =
+                (readable.revents & POLLIN) != 0 ? read(master_, buffer.data(), buffer.size()) : 0;
+            if (got > 0) {
+                text_.append(buffer.data(), static_cast<std::size_t>(got));
+            }
+        }
+        seen_ = text_.find(fragment, seen_);
+        return true;
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    std::string text_;
+    std::size_t seen_ = 0;
+};
+
+TEST_F(EmulatorProgram, OnATerminalTheRunningOneWalks) {
+    TerminalScreen screen;
+    ASSERT_GE(screen.Slave(), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, screen.Slave(), STDOUT_FILENO);
+    std::vector<std::string> args{OSTREVAN_EMULATOR_PROGRAM, "--state-dir", dir_};
+    std::vector<char*> argv;
+    for (auto& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    screen.CloseSlave();
+
+    ASSERT_TRUE(screen.WaitFor("UDP 127.0.0.1:")) << screen.Text();
+    ASSERT_TRUE(screen.WaitFor("\n")) << screen.Text();
+    const auto portAt = screen.Text().find("UDP 127.0.0.1:") + std::string("UDP 127.0.0.1:").size();
+    UdpClient udp(static_cast<std::uint16_t>(std::stoul(screen.Text().substr(portAt))));
+    const std::array<std::string, 3> rows{"written   #....... ........",
+                                          "written   .#...... ........",
+                                          "written   ..#..... ........"};
+    for (std::uint8_t bit = 0; bit < rows.size(); ++bit) {
+        const std::uint8_t word = static_cast<std::uint8_t>(1u << bit);
+        ASSERT_TRUE(udp.Exchange(
+            Request{1, command::kOutputs, command::kSetAllOutputs, {0, word, 0, 0, 0}}));
+        EXPECT_TRUE(screen.WaitFor(rows[bit])) << screen.Text();
+    }
+    // Drawn in place: the cursor goes back up over the area instead of scrolling on.
+    EXPECT_NE(screen.Text().find("\x1b["), std::string::npos);
+    EXPECT_EQ(screen.Text().find("REQ "), std::string::npos);
+
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    EXPECT_TRUE(screen.WaitFor("Emulator stopped.")) << screen.Text();
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(EmulatorProgram, PtyLinkExistsWhileRunningAndGoesAtTheEnd) {
