@@ -27,11 +27,12 @@ int PointsToPixels(int points) {
 }
 
 QFont ToQFont(const TFont& font) {
-    const QString requested = ToQString(font.Name);
-    // The classic family names exist on no Linux desktop; an installed family is honoured.
-    const bool installed = QFontDatabase::hasFamily(requested);
-    QFont result =
-        installed ? QFont(requested) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // The classic dialog family exists on no Linux desktop: it becomes the desktop's own
+    // font. Another family is asked for by name, and fontconfig substitutes a sans font
+    // when it is not installed.
+    QFont result = font.Name == TFont{}.Name ? QFontDatabase::systemFont(QFontDatabase::GeneralFont)
+                                             : QFont(ToQString(font.Name));
+    result.setStyleHint(QFont::SansSerif);
     result.setPixelSize(PointsToPixels(font.Size));
     result.setBold(font.Bold);
     result.setItalic(font.Italic);
