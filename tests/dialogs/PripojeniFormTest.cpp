@@ -116,6 +116,10 @@ struct Visibility {
     const char* Label6 = ""; // caption while shown
 };
 
+void PrintTo(const Visibility& row, std::ostream* out) {
+    *out << "type " << row.Type;
+}
+
 class PripojeniVisibility : public PripojeniTest, public ::testing::WithParamInterface<Visibility> {
 protected:
     // Stored values that differ from every default, so a field shows where it came from.

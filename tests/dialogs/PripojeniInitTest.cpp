@@ -23,6 +23,10 @@ struct Outcome {
     std::function<void(TData&)> Changes; // applied to the record as it was before
 };
 
+void PrintTo(const Outcome& row, std::ostream* out) {
+    *out << row.Name;
+}
+
 const std::vector<std::string> kOpened{"KXDCOM_Init", "KXDCOM_Error 0", "KXDCOM_SetConfig",
                                        "KXDCOM_Error 0"};
 
