@@ -156,6 +156,11 @@ TEST_F(MainWindowTest, WindowMenuAndStatusBarStandAsTheModelSays) {
     }
     main->StatusBar1->Panel(1).SetText(" Adresa  5");
     EXPECT_EQ(status->Panels()[1].Text, QString(" Adresa  5"));
+
+    // The main window's frame is sizeable: the status bar keeps to the bottom edge.
+    window->resize(700, 500);
+    EXPECT_EQ(status->geometry().bottom(), client->height() - 1);
+    EXPECT_EQ(status->width(), 700);
 }
 
 TEST_F(MainWindowTest, FailingCloseShowsTheErrorBoxAndTheWindowStays) {
