@@ -9,7 +9,6 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -32,8 +31,8 @@ QString NativeText(QWidget* widget) {
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         return button->text();
     }
-    if (auto* group = qobject_cast<QGroupBox*>(widget)) {
-        return group->title();
+    if (auto* group = dynamic_cast<qt::GroupBoxWidget*>(widget)) {
+        return group->Caption();
     }
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         return combo->currentText();

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -118,7 +117,7 @@ QWidget* ControlMirror::Create(TControl& control, QWidget* container) {
         return new StatusBarWidget(container);
     }
     if (As<TGroupBox>(control) != nullptr) {
-        return new QGroupBox(container);
+        return new GroupBoxWidget(container);
     }
     if (As<TPanel>(control) != nullptr) {
         return new PanelWidget(container);
@@ -241,8 +240,8 @@ void ControlMirror::ApplyText(TControl& control, QWidget& widget) {
         }
     } else if (auto* button = dynamic_cast<QAbstractButton*>(&widget)) {
         button->setText(text);
-    } else if (auto* group = dynamic_cast<QGroupBox*>(&widget)) {
-        group->setTitle(text);
+    } else if (auto* group = dynamic_cast<GroupBoxWidget*>(&widget)) {
+        group->SetCaption(text);
     } else if (auto* panel = dynamic_cast<PanelWidget*>(&widget)) {
         panel->SetCaption(text, ToQtAlignment(As<TPanel>(control)->Alignment()));
     } else if (auto* label = dynamic_cast<QLabel*>(&widget)) {

@@ -68,6 +68,34 @@ void PanelWidget::paintEvent(QPaintEvent*) {
     }
 }
 
+GroupBoxWidget::GroupBoxWidget(QWidget* parent) : QWidget(parent) {}
+
+void GroupBoxWidget::SetCaption(const QString& caption) {
+    caption_ = caption;
+    update();
+}
+
+void GroupBoxWidget::paintEvent(QPaintEvent*) {
+    constexpr int kCaptionLeft = 8;
+    QPainter painter(this);
+    const QFontMetrics metrics(font());
+    const QRect frame = rect().adjusted(0, metrics.height() / 2, -1, -1);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawRect(frame.adjusted(1, 1, 0, 0));
+    if (caption_.isEmpty()) {
+        return;
+    }
+    const QSize text = metrics.size(Qt::TextShowMnemonic, caption_);
+    const QRect area(kCaptionLeft, 0, text.width() + 2, text.height());
+    painter.fillRect(area, palette().color(QPalette::Window));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(area.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic,
+                     caption_);
+}
+
 BevelWidget::BevelWidget(QWidget* parent) : QWidget(parent) {}
 
 void BevelWidget::SetShape(TBevelShape shape, TBevelStyle style) {

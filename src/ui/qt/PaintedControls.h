@@ -1,6 +1,6 @@
 // The controls that Qt has no widget for with the same look: a panel with raised or
-// sunken edges and a caption, a bevel line or frame, a status bar of fixed-width panels, a
-// label that takes clicks, check boxes and radio buttons that take clicks in their whole
+// sunken edges and a caption, a group frame, a bevel line or frame, a status bar of fixed-width
+// panels, a label that takes clicks, check boxes and radio buttons that take clicks in their whole
 // bounds. They paint themselves from plain values the mirror sets.
 #pragma once
 
@@ -37,6 +37,21 @@ private:
     QString caption_;
     Qt::Alignment alignment_ = Qt::AlignCenter;
     std::optional<QColor> background_;
+};
+
+// A group frame drawn the classic way: an etched line whose top runs through the middle of
+// the caption, so that controls placed a little below the caption stand inside it.
+class GroupBoxWidget : public QWidget {
+public:
+    explicit GroupBoxWidget(QWidget* parent);
+    void SetCaption(const QString& caption);
+    const QString& Caption() const { return caption_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString caption_;
 };
 
 class BevelWidget : public QWidget {
