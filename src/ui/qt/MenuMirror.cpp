@@ -7,12 +7,22 @@
 
 namespace ostrevan::ui::qt {
 
+namespace {
+
+// Menus draw in the classic system font, the one the dialogs use, not in a form's own.
+QFont MenuFont() {
+    return ToQFont(TFont{});
+}
+
+} // namespace
+
 QMenuBar* MenuMirror::Build(const TMainMenu* menu) {
     actions_.clear();
     if (menu == nullptr || menu->Items().Count() == 0) {
         return nullptr;
     }
     auto* bar = new QMenuBar;
+    bar->setFont(MenuFont());
     QMenuBar* corner = nullptr;
     for (TMenuItem* item : menu->Items().Items()) {
         if (!item->RightJustify()) {
@@ -22,6 +32,7 @@ QMenuBar* MenuMirror::Build(const TMainMenu* menu) {
         if (corner == nullptr) {
             corner = new QMenuBar(bar);
             corner->setObjectName("rightMenuBar");
+            corner->setFont(MenuFont());
             bar->setCornerWidget(corner, Qt::TopRightCorner);
         }
         AddItem(*corner, *item);
@@ -33,6 +44,7 @@ void MenuMirror::AddItem(QWidget& container, TMenuItem& item) {
     QAction* action = nullptr;
     if (item.Count() > 0) {
         auto* submenu = new QMenu(&container);
+        submenu->setFont(MenuFont()); // a menu is a window of its own: fonts do not pass into it
         for (TMenuItem* child : item.Items()) {
             AddItem(*submenu, *child);
         }
