@@ -39,10 +39,17 @@ int LanBackend::SetConfig(const LinkConfig& config) {
 }
 
 int LanBackend::SendTorlink2(const Request& request, Reply& reply) {
+    // Connected on the first request rather than at _Init, so that an address the system
+    // cannot route to fails the exchange, as a send to it would, and not the connection.
+    if (!connected_) {
+        if (!socket_.Connect(converter_)) {
+            return code::kSendFailed;
+        }
+        connected_ = true;
+    }
     ++sequence_;
-    socket_.Drain();
     const lan::Datagram outgoing{sequence_, config_.baud, torlink2::EncodeRequest(request)};
-    if (!socket_.SendTo(converter_, lan::Encode(outgoing))) {
+    if (!socket_.Send(lan::Encode(outgoing))) {
         return code::kSendFailed;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_);
@@ -52,6 +59,8 @@ int LanBackend::SendTorlink2(const Request& request, Reply& reply) {
         if (!bytes) {
             return code::kTimeout;
         }
+        // The connected socket already keeps other senders out; the check is one compare
+        // and keeps the rule visible where the reply is accepted.
         const auto incoming = lan::Decode(*bytes);
         if (!(from == converter_) || !incoming || incoming->sequence != sequence_) {
             continue;

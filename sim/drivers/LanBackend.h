@@ -1,7 +1,9 @@
 // The LAN converter: Torlink-2 frames in UDP datagrams (wire/LanDatagram.h) to the
 // converter's address and port. Only datagrams from exactly that address and port, with
-// the sequence number of the request under way, count as its reply. The wait for a reply
-// is the record's UDP time-out; the _SetConfig time-out is only kept for _GetConfig.
+// the sequence number of the request under way, count as its reply; a late reply to an
+// earlier request is read and passed over, so nothing is emptied before a request. The
+// wait for a reply is the record's UDP time-out; the _SetConfig time-out is only kept for
+// _GetConfig.
 #pragma once
 
 #include "drivers/Backend.h"
@@ -28,6 +30,7 @@ private:
     UdpPeer converter_;
     std::uint32_t timeoutMs_;
     std::uint16_t sequence_ = 0;
+    bool connected_ = false;
 };
 
 } // namespace ostrevan::sim

@@ -41,6 +41,8 @@ int SerialBackend::SetConfig(const LinkConfig& config) {
     const LineParity parity = protocol_ == Protocol::ModbusRtu
                                   ? ParityFromDriverCode(config.parityCode)
                                   : LineParity::None;
+    // Bytes received at the old rate or parity mean nothing at the new one.
+    unsettled_ = true;
     if (!line_.Configure(config.baud, parity)) {
         return code::kPortConfig;
     }
@@ -51,7 +53,16 @@ int SerialBackend::SetConfig(const LinkConfig& config) {
 template <typename Match>
 int SerialBackend::Exchange(std::span<const std::uint8_t> request, Match matches,
                             std::vector<std::uint8_t>& reply) {
-    line_.DiscardInput();
+    if (unsettled_) {
+        line_.DiscardInput();
+    }
+    unsettled_ = true;
+    return SendAndReceive(request, matches, reply);
+}
+
+template <typename Match>
+int SerialBackend::SendAndReceive(std::span<const std::uint8_t> request, Match matches,
+                                  std::vector<std::uint8_t>& reply) {
     if (!line_.WriteAll(request)) {
         return code::kSendFailed;
     }
@@ -59,12 +70,16 @@ int SerialBackend::Exchange(std::span<const std::uint8_t> request, Match matches
         std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.timeoutMs);
     FrameSplitter splitter(Direction::Reply, {protocol_});
     std::array<std::uint8_t, 256> chunk{};
+    bool passedOver = false;
     for (;;) {
         while (auto frame = splitter.Next()) {
             if (matches(frame->bytes)) {
                 reply = std::move(frame->bytes);
+                // Clean only when the reply was all the line brought.
+                unsettled_ = passedOver || splitter.Pending() > 0 || splitter.Discarded() > 0;
                 return code::kOk;
             }
+            passedOver = true;
         }
         const long n = line_.ReadSome(chunk, deadline);
         if (n < 0) {

@@ -31,9 +31,16 @@ private:
     template <typename Match>
     int Exchange(std::span<const std::uint8_t> request, Match matches,
                  std::vector<std::uint8_t>& reply);
+    template <typename Match>
+    int SendAndReceive(std::span<const std::uint8_t> request, Match matches,
+                       std::vector<std::uint8_t>& reply);
 
     SerialLine line_;
     Protocol protocol_;
+    // Set until an exchange ends cleanly: bytes of an unfinished exchange (a reply after
+    // its time-out, the rest of a torn frame) or from before the line was set up may still
+    // arrive, so the next request first empties the line.
+    bool unsettled_ = true;
 };
 
 } // namespace ostrevan::sim

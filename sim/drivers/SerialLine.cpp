@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 #include <utility>
@@ -40,6 +42,37 @@ int MillisUntil(SteadyTime deadline) {
     }
     // Round up so a wait never ends a fraction of a millisecond early.
     return static_cast<int>(left.count()) + 1;
+}
+
+// Linux gives the slave ends of pseudo-terminals these device majors (Unix98 and BSD).
+bool IsPseudoTerminal(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) {
+        return false;
+    }
+    const unsigned kind = major(info.st_rdev);
+    return (kind >= 136 && kind <= 143) || kind == 3;
+}
+
+// Whether the line took every setting Configure chose. A pseudo-terminal carries no
+// parity bit and never keeps PARENB; the far end learns the parity from the flags it does
+// keep.
+bool Holds(const termios& asked, const termios& held, bool keepsParityBit) {
+    tcflag_t control = CSIZE | CSTOPB | PARENB | PARODD | CLOCAL | CREAD | CRTSCTS;
+    if (!keepsParityBit) {
+        control &= ~static_cast<tcflag_t>(PARENB);
+    }
+    constexpr tcflag_t input =
+        IGNBRK | BRKINT | IGNPAR | PARMRK | INPCK | ISTRIP | INLCR | IGNCR | ICRNL | IXON;
+    constexpr tcflag_t local = ECHO | ECHONL | ICANON | ISIG | IEXTEN;
+    const auto same = [](tcflag_t a, tcflag_t b, tcflag_t mask) {
+        return (a & mask) == (b & mask);
+    };
+    return same(asked.c_cflag, held.c_cflag, control) && same(asked.c_iflag, held.c_iflag, input) &&
+           same(asked.c_oflag, held.c_oflag, OPOST) && same(asked.c_lflag, held.c_lflag, local) &&
+           ::cfgetispeed(&asked) == ::cfgetispeed(&held) &&
+           ::cfgetospeed(&asked) == ::cfgetospeed(&held) && asked.c_cc[VMIN] == held.c_cc[VMIN] &&
+           asked.c_cc[VTIME] == held.c_cc[VTIME];
 }
 
 } // namespace
@@ -116,7 +149,12 @@ bool SerialLine::Configure(std::uint32_t baud, LineParity parity) {
         ::cfsetospeed(&settings, static_cast<speed_t>(speed)) != 0) {
         return false;
     }
-    return ::tcsetattr(fd_, TCSANOW, &settings) == 0;
+    // tcsetattr succeeds when any part of a change was taken and may fail when the only
+    // change is one the line refuses (a pseudo-terminal refuses PARENB with EINVAL), so
+    // the settings read back decide, not its result.
+    ::tcsetattr(fd_, TCSANOW, &settings);
+    termios held{};
+    return ::tcgetattr(fd_, &held) == 0 && Holds(settings, held, !IsPseudoTerminal(fd_));
 }
 
 void SerialLine::DiscardInput() {
@@ -151,7 +189,20 @@ bool SerialLine::WriteAll(std::span<const std::uint8_t> bytes) {
 }
 
 long SerialLine::ReadSome(std::span<std::uint8_t> into, SteadyTime deadline) {
+    // The wait comes first: right after a request the reply has not begun to arrive, so a
+    // read before it would only fail.
     for (;;) {
+        pollfd waiter{fd_, POLLIN, 0};
+        const int ready = ::poll(&waiter, 1, MillisUntil(deadline));
+        if (ready < 0 && errno != EINTR) {
+            return -1;
+        }
+        if (ready <= 0) {
+            if (MillisUntil(deadline) == 0) {
+                return 0;
+            }
+            continue;
+        }
         const ssize_t n = ::read(fd_, into.data(), into.size());
         if (n > 0) {
             return static_cast<long>(n);
@@ -159,16 +210,8 @@ long SerialLine::ReadSome(std::span<std::uint8_t> into, SteadyTime deadline) {
         if (n < 0 && errno != EAGAIN && errno != EINTR) {
             return -1;
         }
-        const int wait = MillisUntil(deadline);
-        if (wait == 0) {
-            return 0;
-        }
-        pollfd waiter{fd_, POLLIN, 0};
-        const int ready = ::poll(&waiter, 1, wait);
-        if (ready < 0 && errno != EINTR) {
-            return -1;
-        }
-        if (ready > 0 && (waiter.revents & POLLIN) == 0 && (waiter.revents & POLLHUP) != 0) {
+        // Ready yet nothing to read: the line reports its end (hang-up) rather than bytes.
+        if ((waiter.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
             return -1;
         }
     }

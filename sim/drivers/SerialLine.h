@@ -27,7 +27,8 @@ public:
     // Opens the device in raw mode at 9600 Bd, no parity; nullopt when it cannot be opened.
     static std::optional<SerialLine> Open(const std::string& path);
 
-    // False for a rate termios has no constant for, or when the device refuses.
+    // False for a rate termios has no constant for, or when the device, read back, does
+    // not hold the settings.
     bool Configure(std::uint32_t baud, LineParity parity);
     // Drops whatever arrived and was not read, so a late reply never meets a new request.
     void DiscardInput();

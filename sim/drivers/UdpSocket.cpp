@@ -1,7 +1,6 @@
 #include "drivers/UdpSocket.h"
 
 #include <arpa/inet.h>
-#include <array>
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
@@ -76,10 +75,43 @@ bool UdpSocket::SendTo(const UdpPeer& peer, std::span<const std::uint8_t> bytes)
     return sent == static_cast<ssize_t>(bytes.size());
 }
 
+bool UdpSocket::Connect(const UdpPeer& peer) {
+    const sockaddr_in target = SocketAddress(peer);
+    return ::connect(fd_, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0;
+}
+
+bool UdpSocket::Send(std::span<const std::uint8_t> bytes) {
+    // A connected socket reports an earlier datagram that found no listener on the next
+    // send, which then leaves nothing; the report is consumed, so the second try goes out.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), 0);
+        if (sent >= 0) {
+            return sent == static_cast<ssize_t>(bytes.size());
+        }
+        if (errno != ECONNREFUSED) {
+            return false;
+        }
+    }
+    return false;
+}
+
 std::optional<std::vector<std::uint8_t>> UdpSocket::ReceiveFrom(UdpPeer& from,
                                                                 SteadyTime deadline) {
-    std::vector<std::uint8_t> buffer(kLargestDatagram);
+    // The wait comes first: a reply is hardly ever queued the moment a request leaves, so
+    // a read before it would only fail.
     for (;;) {
+        pollfd waiter{fd_, POLLIN, 0};
+        const int ready = ::poll(&waiter, 1, MillisLeft(deadline));
+        if (ready < 0 && errno != EINTR) {
+            return std::nullopt;
+        }
+        if (ready <= 0) {
+            if (MillisLeft(deadline) == 0) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        std::vector<std::uint8_t> buffer(kLargestDatagram);
         sockaddr_in sender{};
         socklen_t length = sizeof sender;
         const ssize_t n = ::recvfrom(fd_, buffer.data(), buffer.size(), 0,
@@ -89,29 +121,10 @@ std::optional<std::vector<std::uint8_t>> UdpSocket::ReceiveFrom(UdpPeer& from,
             from = UdpPeer{ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port)};
             return buffer;
         }
-        // An earlier datagram that found no listener comes back as an error; it says
-        // nothing about the exchange under way.
+        // A datagram that found no listener comes back as an error: taken as silence, so
+        // the exchange ends at its time-out as when nothing answers.
         if (errno != EAGAIN && errno != EINTR && errno != ECONNREFUSED) {
             return std::nullopt;
-        }
-        const int wait = MillisLeft(deadline);
-        if (wait == 0) {
-            return std::nullopt;
-        }
-        pollfd waiter{fd_, POLLIN, 0};
-        if (::poll(&waiter, 1, wait) < 0 && errno != EINTR) {
-            return std::nullopt;
-        }
-    }
-}
-
-void UdpSocket::Drain() {
-    std::array<std::uint8_t, kLargestDatagram> sink{};
-    // Bounded, so a peer that never stops sending cannot hold a request back.
-    for (int round = 0; round < 256; ++round) {
-        const ssize_t n = ::recv(fd_, sink.data(), sink.size(), 0);
-        if (n < 0 && errno != ECONNREFUSED) {
-            return;
         }
     }
 }

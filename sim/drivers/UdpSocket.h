@@ -34,10 +34,12 @@ public:
     static std::optional<UdpSocket> Bind(std::uint32_t address, std::uint16_t port);
 
     bool SendTo(const UdpPeer& peer, std::span<const std::uint8_t> bytes);
+    // Ties the socket to one peer: Send goes there, and the kernel drops datagrams from
+    // anyone else before they are queued.
+    bool Connect(const UdpPeer& peer);
+    bool Send(std::span<const std::uint8_t> bytes);
     // The next datagram and its sender, or nullopt at the deadline or on an error.
     std::optional<std::vector<std::uint8_t>> ReceiveFrom(UdpPeer& from, SteadyTime deadline);
-    // Reads away every datagram already queued.
-    void Drain();
 
     UdpPeer LocalPeer() const;
     int Descriptor() const { return fd_; }

@@ -69,6 +69,23 @@ TEST_F(ComDriverTest, Torlink2TimesOutOnADroppedReplyAndRecoversAfterIt) {
     EXPECT_EQ(session.Send(1, command::kIdentify, 0).status, 0);
 }
 
+TEST_F(ComDriverTest, Torlink2ReplyArrivingAfterItsTimeOutIsNeverTakenForTheNextRequest) {
+    PtyModule module(ModuleConfig{});
+    Point(10, module);
+    DriverSession session(kTorlinkCom);
+    ASSERT_EQ(session.Init(Port(10)), 0);
+    ASSERT_EQ(session.SetConfig(9600, 100), 0);
+    module.Plan(Misdeed::HoldBack);
+    EXPECT_EQ(session.Send(1, command::kIdentify, 0).status, code::kTimeout);
+    // "QV-8" now waits on the line; a Torlink-2 reply names only its address, so nothing
+    // but emptying the line after the failed exchange keeps it from answering this one.
+    ASSERT_TRUE(module.SendHeldBack());
+    const Outcome next = session.Send(1, command::kIdentify, 2);
+    EXPECT_EQ(next.status, 0);
+    EXPECT_EQ(next.Text(), "3.00");
+    EXPECT_EQ(session.Send(1, command::kIdentify, 1).Text(), "15A ");
+}
+
 TEST_F(ComDriverTest, ReplyOfAnotherAddressIsPassedOverAndGarbleIsAChecksumError) {
     PtyModule module(ModuleConfig{});
     Point(3, module);
@@ -120,6 +137,8 @@ TEST_F(ComDriverTest, ModbusIdentifiesAndAnswersOnlyAtItsParity) {
     const Outcome silent = session.Send(3, command::kIdentify, 0);
     EXPECT_EQ(silent.status, code::kTimeout);
     EXPECT_EQ(silent.d, (std::array<std::uint8_t, 5>{}));
+    // The same parity again, as on every new connection with the same settings.
+    EXPECT_EQ(session.SetConfig(9600, 500, 1), 0);
 }
 
 TEST_F(ComDriverTest, ModbusFailuresNeverPassForSuccess) {

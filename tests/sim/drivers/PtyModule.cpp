@@ -37,6 +37,21 @@ void PtyModule::Plan(Misdeed misdeed) {
     plans_.push_back(misdeed);
 }
 
+bool PtyModule::SendHeldBack() {
+    {
+        std::lock_guard guard(lock_);
+        if (heldBack_.empty() || ::write(master_, heldBack_.data(), heldBack_.size()) !=
+                                     static_cast<ssize_t>(heldBack_.size())) {
+            return false;
+        }
+        heldBack_.clear();
+    }
+    // The terminal passes the bytes on asynchronously; the slave kept open here shares
+    // the driver's input queue, so its readiness shows them arrived (nothing is read).
+    pollfd arrived{slave_, POLLIN, 0};
+    return ::poll(&arrived, 1, 2000) == 1 && (arrived.revents & POLLIN) != 0;
+}
+
 void PtyModule::Run() {
     FrameSplitter splitter(Direction::Request, {Protocol::Torlink2, Protocol::ModbusRtu});
     std::array<std::uint8_t, 256> chunk{};
@@ -94,6 +109,9 @@ void PtyModule::Answer(const std::vector<std::uint8_t>& request, Protocol protoc
             bytes = modbus::EncodeException(served.request->address, modbus::kFunction,
                                             modbus::kIllegalDataValue);
             break;
+        case Misdeed::HoldBack:
+            heldBack_ = bytes;
+            return;
         }
     }
     if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {

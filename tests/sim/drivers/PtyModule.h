@@ -19,6 +19,7 @@ enum class Misdeed {
     OtherAddressFirst, // a reply from another address before the real one
     Garble,            // one byte of the reply flipped
     Exception,         // a Modbus exception instead of the reply
+    HoldBack,          // the reply kept until SendHeldBack, as a module answering late
 };
 
 class PtyModule {
@@ -31,6 +32,9 @@ public:
     const std::string& DeviceName() const { return name_; }
     void Plan(Misdeed misdeed);
     int FramesHeard() const { return heard_; }
+    // Sends the reply held back and waits until it has reached the driver's end of the
+    // line; false when there was none or it never arrived.
+    bool SendHeldBack();
 
 private:
     void Run();
@@ -42,6 +46,7 @@ private:
     std::mutex lock_;
     Module module_;
     std::deque<Misdeed> plans_;
+    std::vector<std::uint8_t> heldBack_;
     std::atomic<bool> stop_{false};
     std::atomic<int> heard_{0};
     std::atomic<int> failedWrites_{0};
