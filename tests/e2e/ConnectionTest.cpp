@@ -200,6 +200,49 @@ TEST_P(Connection, InitialisesAndShowsTheModuleInThePanelAndTheStatusBar) {
 INSTANTIATE_TEST_SUITE_P(Interfaces, Connection, ::testing::ValuesIn(Routes()),
                          [](const auto& row) { return std::string(row.param.Name); });
 
+// One program run that moves from one interface to the next: every initialisation closes
+// the connection before it and loads the next library, and each one reaches its module.
+TEST(ConnectionSwitch, EachInterfaceInTurnConnectsAfterTheLastOneIsClosed) {
+    testsupport::TempFolder state("ostrevan-e2e");
+    testsupport::SettingsFolder settings;
+    ASSERT_EQ(setenv("KXD_SIM_STATE_DIR", state.Path().c_str(), 1), 0);
+    ui::HeadlessBackend backend;
+    ui::TApplication application(backend);
+    std::string error;
+    auto emulator = EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM, {"--state-dir", state.Path()},
+                                           state.Path(), error);
+    ASSERT_NE(emulator, nullptr) << error;
+    ASSERT_EQ(setenv("KXD_COM1", emulator->PtyPath().c_str(), 1), 0);
+    auto* window = application.CreateForm<TForm1>();
+    window->Show();
+
+    const std::vector<int> order{0, 4, 2, 0, 6};
+    std::vector<std::string> panels;
+    backend.ModalScript = [&](ui::TForm& form) {
+        auto& dialog = dynamic_cast<TFormPripojeni&>(form);
+        for (int type : order) {
+            Choose(dialog, type);
+            if (type == 4) {
+                dialog.Edit2->UserEdit("127.0.0.1");
+                dialog.Edit3->UserEdit(std::to_string(emulator->UdpPort()));
+            }
+            dialog.Button1->Click();
+            panels.push_back(dialog.Panel1->Caption());
+        }
+    };
+    ASSERT_TRUE(application.HandleInput([window] { window->Pipojen1->Click(); }));
+
+    const std::string connected =
+        "Připojení úspěšně inicializováno. Připojen modul   QV-815A  v.3.00";
+    EXPECT_EQ(panels, std::vector<std::string>(order.size(), connected)) << emulator->Output();
+    EXPECT_EQ(window->Data()->InterfaceType, 6);
+    EXPECT_TRUE(ConnectionUsable(*window->Data()));
+    window->Close();
+    EXPECT_TRUE(emulator->Stop(SIGTERM)) << emulator->Output();
+    unsetenv("KXD_COM1");
+    unsetenv("KXD_SIM_STATE_DIR");
+}
+
 // No module at the chosen address: the library's words alone in the panel, and the
 // connection closed again.
 TEST(ConnectionToSilentModule, ReportsTheLibrarysTimeOutAndClosesTheConnection) {
