@@ -1,6 +1,7 @@
 #include "drivers/UdpSocket.h"
 
 #include <arpa/inet.h>
+#include <array>
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
@@ -111,15 +112,15 @@ std::optional<std::vector<std::uint8_t>> UdpSocket::ReceiveFrom(UdpPeer& from,
             }
             continue;
         }
-        std::vector<std::uint8_t> buffer(kLargestDatagram);
+        // Received on the stack and copied at its size: a reply is a few bytes.
+        std::array<std::uint8_t, kLargestDatagram> buffer;
         sockaddr_in sender{};
         socklen_t length = sizeof sender;
         const ssize_t n = ::recvfrom(fd_, buffer.data(), buffer.size(), 0,
                                      reinterpret_cast<sockaddr*>(&sender), &length);
         if (n >= 0) {
-            buffer.resize(static_cast<std::size_t>(n));
             from = UdpPeer{ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port)};
-            return buffer;
+            return std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + n);
         }
         // A datagram that found no listener comes back as an error: taken as silence, so
         // the exchange ends at its time-out as when nothing answers.
