@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
 
 #include <stdexcept>
@@ -210,9 +211,13 @@ TEST_F(ControlsTest, HandlerErrorGoesToTheErrorBox) {
     button->OnClick = [] { throw std::runtime_error("Chyba zápisu"); };
     QString title, text;
     OnceModalAppears([&](QWidget& modal) {
-        title = modal.windowTitle();
-        text = modal.findChild<QLabel*>("qt_msgbox_label")->text();
-        modal.close();
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        if (box == nullptr) {
+            return false;
+        }
+        title = box->windowTitle();
+        text = box->text();
+        box->close();
         return true;
     });
     QTest::mouseClick(Native(button), Qt::LeftButton);
