@@ -32,8 +32,8 @@ int RunProgram(ui::Backend& backend) {
         auto& window = dynamic_cast<TForm1&>(*application.MainForm());
         std::cout << application.Title() << "\n\n"
                   << DescribeForm(window) << '\n'
-                  << "This build has no windows yet: it runs on the headless backend, and the "
-                     "windows come with the Qt backend.\n";
+                  << "This build has no windows: it runs on the headless backend. Build with "
+                     "the Qt backend (OSTREVAN_QT) for the windows.\n";
         const bool hasData = window.Data() != nullptr;
         if (application.HandleInput([&window] { window.Konec2Click(); }) && hasData) {
             std::cout << "Main window closed; settings written to " << SettingsFilePath() << '\n';
