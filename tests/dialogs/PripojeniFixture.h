@@ -2,7 +2,7 @@
 // the program data it works on, the driver calls it made, and what Panel1 showed on screen.
 #pragma once
 
-#include "FakeCallHook.h"
+#include "ScriptedReplies.h"
 
 #include "data/Dekl.h"
 #include "dialogs/Pripojeni.h"
@@ -56,7 +56,7 @@ public: // the rows of case tables act on the fixture
     void SetUp() override {
         fake::Reset();
         ResetData(&data);
-        SetFakeCallHook([this](const FakeCall& call) {
+        fake::SetCallHook([this](const FakeCall& call) {
             paintsAtCall.push_back(Panel1Paints().size());
             if (call.Operation == kFakeSend) {
                 const int param = SendParam(call);
@@ -70,7 +70,7 @@ public: // the rows of case tables act on the fixture
     }
 
     void TearDown() override {
-        SetFakeCallHook(nullptr);
+        fake::SetCallHook(nullptr);
         form.reset();
         if (ConnectionUsable(data)) {
             DriverDone(data.InterfaceType, data.Handle);

@@ -162,14 +162,6 @@ TEST_P(PripojeniOutcome, LeavesTheRecordAndMakesTheDriverCallsOfItsRow) {
 INSTANTIATE_TEST_SUITE_P(Rows, PripojeniOutcome, ::testing::ValuesIn(Outcomes()),
                          [](const auto& row) { return std::string(row.param.Name); });
 
-TEST_F(PripojeniTest, TheFakesReportThroughThisTestsHook) {
-    const int before = HookedCallCount();
-    Open();
-    Press();
-    EXPECT_GT(HookedCallCount(), before);
-    EXPECT_EQ(fake::CallsOf(kFakeSend).size(), 3u);
-}
-
 TEST_F(PripojeniTest, IdentificationRequestsGoToTheTypedAddressWithCommandC8) {
     Open();
     form->Edit1->UserEdit("7");

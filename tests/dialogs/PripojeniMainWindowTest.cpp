@@ -15,7 +15,7 @@ protected:
         window->Show();
     }
     void TearDown() override {
-        SetFakeCallHook(nullptr);
+        fake::SetCallHook(nullptr);
         window->Close(); // writes the settings into the test's folder and closes the driver
     }
 
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(PripojeniFromMainWindow, StatusBarShowsTheModuleAndAFailedAttemptKeepsIt) {
     IdentReply version{0, {'2', '.', '1', '0'}};
-    SetFakeCallHook([&version](const FakeCall& call) {
+    fake::SetCallHook([&version](const FakeCall& call) {
         if (call.Operation == kFakeSend) {
             const int param = SendParam(call);
             ScriptSendReply(

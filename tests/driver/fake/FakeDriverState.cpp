@@ -1,12 +1,14 @@
 #include "FakeDriverState.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 FakeScript script;
 std::vector<FakeCall> calls;
 std::vector<std::string> events;
+std::function<void(const FakeCall&)> callHook;
 
 } // namespace
 
@@ -17,6 +19,9 @@ const FakeScript* Fake_Script() {
 }
 
 void Fake_Record(const FakeCall* call) {
+    if (callHook) {
+        callHook(*call);
+    }
     calls.push_back(*call);
 }
 
@@ -52,6 +57,10 @@ std::vector<FakeCall> CallsOf(int operation) {
 
 std::vector<std::string> Events() {
     return events;
+}
+
+void SetCallHook(std::function<void(const FakeCall&)> hook) {
+    callHook = std::move(hook);
 }
 
 } // namespace fake

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #if defined(__cplusplus) && !defined(FAKE_DRIVER_ONLY_C)
+#include <functional>
 #include <string>
 #include <vector>
 #endif
@@ -76,6 +77,9 @@ std::vector<FakeCall> Calls();
 std::vector<FakeCall> CallsOf(int operation);
 // "load KXDCOM", "unload KXDCOM", ...
 std::vector<std::string> Events();
+// Runs on every call a fake receives, before the fake reads its script, so that a test can
+// answer one call differently from the next. It outlives Reset(); pass null to remove it.
+void SetCallHook(std::function<void(const FakeCall&)> hook);
 
 } // namespace fake
 #endif

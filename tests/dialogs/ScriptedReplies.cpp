@@ -1,15 +1,6 @@
-#include "FakeCallHook.h"
-
-#include <dlfcn.h>
-
-#include <stdexcept>
-#include <utility>
-
+#include "ScriptedReplies.h"
 namespace ostrevan::dialogtest {
 namespace {
-
-std::function<void(const FakeCall&)> hook;
-int hookedCalls = 0;
 
 constexpr int kModbusRequestSlots = 12;
 
@@ -17,25 +8,7 @@ bool IsModbus(const FakeCall& call) {
     return call.ArgCount >= 2 && call.Args[1] == kModbusRequestSlots;
 }
 
-using RecordFunction = void (*)(const FakeCall*);
-
-RecordFunction SharedRecord() {
-    static const auto next = reinterpret_cast<RecordFunction>(dlsym(RTLD_NEXT, "Fake_Record"));
-    if (next == nullptr) {
-        throw std::logic_error("the shared Fake_Record of tests/driver is not loaded");
-    }
-    return next;
-}
-
 } // namespace
-
-void SetFakeCallHook(std::function<void(const FakeCall&)> newHook) {
-    hook = std::move(newHook);
-}
-
-int HookedCallCount() {
-    return hookedCalls;
-}
 
 int SendParam(const FakeCall& call) {
     return IsModbus(call) ? call.Slots[6] : call.Slots[2];
@@ -65,11 +38,3 @@ void ScriptSendReply(const FakeCall& call, const IdentReply& reply) {
 }
 
 } // namespace ostrevan::dialogtest
-
-extern "C" void Fake_Record(const FakeCall* call) {
-    ++ostrevan::dialogtest::hookedCalls;
-    if (ostrevan::dialogtest::hook) {
-        ostrevan::dialogtest::hook(*call);
-    }
-    ostrevan::dialogtest::SharedRecord()(call);
-}
