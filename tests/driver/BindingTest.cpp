@@ -2,7 +2,7 @@
 #include "driver/KXDxxx.h"
 #include "driver/ParamText.h"
 
-#include "FakeDriverState.h"
+#include "FakeDriverTest.h"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +18,7 @@ Args ArgsOf(const FakeCall& call) {
     return Args(call.Args, call.Args + call.ArgCount);
 }
 
-class Binding : public ::testing::Test {
-protected:
-    void SetUp() override { fake::Reset(); }
-    // Whatever a test left loaded goes before the next one.
-    void TearDown() override {
-        std::uint32_t handle = 0;
-        DriverDone(0, handle);
-    }
-
-    std::uint32_t Open(std::uint8_t type) {
-        std::uint32_t handle = 0;
-        EXPECT_EQ(DriverInit(type, handle, DriverParamBlock{}), 0);
-        fake::Reset();
-        return handle;
-    }
-};
+using Binding = fake::FakeDriverTest;
 
 TextBuffer Scribbled() {
     TextBuffer text;

@@ -2,7 +2,7 @@
 #include "transaction/Transact.h"
 
 #include "FailingAllocation.h"
-#include "FakeDriverState.h"
+#include "FakeDriverTest.h"
 
 #include <gtest/gtest.h>
 
@@ -29,21 +29,8 @@ struct Exchange {
     }
 };
 
-class TransactTest : public ::testing::Test {
+class TransactTest : public fake::FakeDriverTest {
 protected:
-    void SetUp() override { fake::Reset(); }
-    void TearDown() override {
-        std::uint32_t handle = 0;
-        DriverDone(0, handle);
-    }
-
-    std::uint32_t Open(std::uint8_t type) {
-        std::uint32_t handle = 0;
-        EXPECT_EQ(DriverInit(type, handle, DriverParamBlock{}), 0);
-        fake::Reset();
-        return handle;
-    }
-
     static void Answer(std::vector<KxdSlot> slots) {
         fake::Script().ReplySlots = static_cast<std::int32_t>(slots.size());
         std::copy(slots.begin(), slots.end(), fake::Script().Reply);
