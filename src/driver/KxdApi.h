@@ -59,9 +59,8 @@ using KxdGetConfigMbFn = std::int32_t(KXD_CALL*)(std::uint32_t handle, std::uint
 
 // <base>_Send, Torlink-2 form: 8 request slots used; reply slots 0 to 3, the status and the
 // reply value are what the program relies on.
-using KxdSendT2Fn = std::int32_t(KXD_CALL*)(std::uint32_t handle, KxdSlot* request,
-                                            KxdSlot* reply, std::int32_t* status,
-                                            std::int32_t* replyValue);
+using KxdSendT2Fn = std::int32_t(KXD_CALL*)(std::uint32_t handle, KxdSlot* request, KxdSlot* reply,
+                                            std::int32_t* status, std::int32_t* replyValue);
 // <base>_Send, Modbus form: the request's slot count (12), the reply laid out as a Modbus
 // frame (count in slots 2 and 3, status in slot 7, data from slot 8), a count the program
 // does not use and an error indicator.

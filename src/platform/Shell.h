@@ -8,7 +8,6 @@ namespace ostrevan::platform {
 
 // Started detached, with an argument vector (never through a shell command line). The
 // outcome is not reported: a missing document or browser goes unnoticed, as callers expect.
-void ShellOpen(const std::string& target, const std::string& parameters,
-               const std::string& folder);
+void ShellOpen(const std::string& target, const std::string& parameters, const std::string& folder);
 
 } // namespace ostrevan::platform
