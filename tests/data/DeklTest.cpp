@@ -34,7 +34,7 @@ TEST(ResetData, PutsEveryFieldButModuleNameToItsDefault) {
     data.Parity = 2;
     data.IsaBaseAddress = 0x280;
     data.ComPort = 4;
-    data.IpAddress = "10.0.0.5";
+    data.IpAddress = "127.0.0.5";
     data.UdpPort = 1;
     data.UdpTimeout = 1;
     data.IpVersion = 6;
@@ -107,12 +107,12 @@ TEST_F(Settings, LoadCases) {
     } cases[] = {
         {"address without interface", "[Připojení]\r\nAdresa=7\r\n", false, [](TData&) {}},
         {"LAN converter",
-         "[Připojení]\r\nRozhraní=KX-330\r\n[KX-330]\r\nIP adresa=10.0.0.5\r\n"
+         "[Připojení]\r\nRozhraní=KX-330\r\n[KX-330]\r\nIP adresa=127.0.0.5\r\n"
          "UDP port=6000\r\nUDP timeout=500\r\n",
          true,
          [](TData& d) {
              d.InterfaceType = 4;
-             d.IpAddress = "10.0.0.5";
+             d.IpAddress = "127.0.0.5";
              d.UdpPort = 6000;
              d.UdpTimeout = 500;
          }},
@@ -199,7 +199,7 @@ TData SampleData(std::uint8_t type) {
     data.Parity = 2;
     data.IsaBaseAddress = 0x280;
     data.ComPort = 3;
-    data.IpAddress = "10.0.0.5";
+    data.IpAddress = "127.0.0.5";
     data.UdpPort = 6000;
     data.UdpTimeout = 500;
     data.EuartIndex = 3;
@@ -229,7 +229,7 @@ std::vector<SaveCase> SaveCases() {
         {3, {{kConn, kIface, "KX-320"}, address, rate}},
         {4,
          {{kConn, kIface, "KX-330"},
-          {"KX-330", "IP adresa", "10.0.0.5"},
+          {"KX-330", "IP adresa", "127.0.0.5"},
           {"KX-330", "UDP port", "6000"},
           {"KX-330", "UDP timeout", "500"},
           address,
@@ -291,7 +291,7 @@ TEST_F(Settings, SaveLeavesTheOtherInterfacesKeysAsTheyWere) {
         {kConn, kIface, "KX-310"},           {kConn, "Adresa", "200"},
         {kConn, "Rychlost", "1200"},         {kConn, "Parita", "1"},
         {"KX-204", "Bázová adresa", "512"},  {"COMx", "Číslo portu", "7"},
-        {"KX-330", "IP adresa", "10.9.9.9"}, {"KX-330", "UDP port", "7000"},
+        {"KX-330", "IP adresa", "127.9.9.9"}, {"KX-330", "UDP port", "7000"},
         {"KX-330", "UDP timeout", "900"},    {"KX-340Q", "Řadič EUART", "1"},
     };
     for (const SaveCase& c : SaveCases()) {
@@ -337,7 +337,7 @@ TEST_F(Settings, LoadGivesBackWhatTheLastSavesStored) {
     second.InterfaceType = 4;
     second.ModuleAddress = 33;
     second.BaudRate = 57600;
-    second.IpAddress = "10.1.2.3";
+    second.IpAddress = "127.1.2.3";
     second.UdpPort = 6001;
     second.UdpTimeout = 501;
     ASSERT_TRUE(SaveSettings(&second));

@@ -79,7 +79,7 @@ TEST_F(IniFileTest, WritesKeepEveryOtherLineByteForByte) {
     ini.WriteString("PŘIPOJENÍ", "Adresa", "9");
     ini.WriteString("Připojení", "Rychlost", "19200");
     ini.WriteString("KX-204", "UDP", "1");
-    ini.WriteString("KX-330", "IP adresa", "10.0.0.5");
+    ini.WriteString("KX-330", "IP adresa", "127.0.0.5");
     EXPECT_EQ(IniText(), "; Ostrevan settings\n"
                          "\n"
                          "[Vlastní]\n"
@@ -97,7 +97,7 @@ TEST_F(IniFileTest, WritesKeepEveryOtherLineByteForByte) {
                          "UDP=1\n"
                          "\n"
                          "[KX-330]\n"
-                         "IP adresa=10.0.0.5\n");
+                         "IP adresa=127.0.0.5\n");
 }
 
 TEST_F(IniFileTest, FirstWriteCreatesTheFileAndEachKeyLandsAtOnce) {
