@@ -288,11 +288,16 @@ TEST_F(Settings, SaveWritesExactlyItsInterfaceKeysInOrder) {
 
 TEST_F(Settings, SaveLeavesTheOtherInterfacesKeysAsTheyWere) {
     const std::vector<KeyWrite> stored = {
-        {kConn, kIface, "KX-310"},           {kConn, "Adresa", "200"},
-        {kConn, "Rychlost", "1200"},         {kConn, "Parita", "1"},
-        {"KX-204", "Bázová adresa", "512"},  {"COMx", "Číslo portu", "7"},
-        {"KX-330", "IP adresa", "127.9.9.9"}, {"KX-330", "UDP port", "7000"},
-        {"KX-330", "UDP timeout", "900"},    {"KX-340Q", "Řadič EUART", "1"},
+        {kConn, kIface, "KX-310"},
+        {kConn, "Adresa", "200"},
+        {kConn, "Rychlost", "1200"},
+        {kConn, "Parita", "1"},
+        {"KX-204", "Bázová adresa", "512"},
+        {"COMx", "Číslo portu", "7"},
+        {"KX-330", "IP adresa", "127.9.9.9"},
+        {"KX-330", "UDP port", "7000"},
+        {"KX-330", "UDP timeout", "900"},
+        {"KX-340Q", "Řadič EUART", "1"},
     };
     for (const SaveCase& c : SaveCases()) {
         SCOPED_TRACE("interface type " + std::to_string(c.type));
