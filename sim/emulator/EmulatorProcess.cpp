@@ -1,5 +1,6 @@
 #include "emulator/EmulatorProcess.h"
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -14,6 +15,8 @@ namespace ostrevan::sim::emulator {
 namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
+// How long a stopped program may take to end on the signal before it is killed.
+constexpr auto kStopGrace = std::chrono::seconds(5);
 
 std::string ValueAfter(const std::string& line, const std::string& keyword) {
     return line.rfind(keyword, 0) == 0 ? line.substr(keyword.size()) : std::string();
@@ -114,7 +117,23 @@ bool EmulatorProcess::Stop(int signal) {
         return false;
     }
     int status = 0;
-    const pid_t ended = waitpid(pid_, &status, 0);
+    pid_t ended = 0;
+    const auto deadline = std::chrono::steady_clock::now() + kStopGrace;
+    while (std::chrono::steady_clock::now() < deadline) {
+        ended = waitpid(pid_, &status, WNOHANG);
+        if (ended < 0 && errno == EINTR) {
+            ended = 0;
+        }
+        if (ended != 0) {
+            break;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    if (ended == 0) {
+        // Still running: no caller may wait on it for ever.
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
     pid_ = 0;
     return ended > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
            Output().find("\nSTOP\n") != std::string::npos;

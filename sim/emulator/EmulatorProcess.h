@@ -37,7 +37,8 @@ public:
     bool HasEnded() const;
 
     // Sends `signal` and waits for the end; true when the program ended on its own with exit
-    // code 0 after printing STOP.
+    // code 0 after printing STOP. A program still running a few seconds later is killed, and
+    // the result is false.
     bool Stop(int signal);
 
 private:

@@ -16,9 +16,11 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -379,6 +381,47 @@ TEST_F(EmulatorProgram, RefusesBadOptions) {
         auto process = EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM, args, dir_, error);
         EXPECT_EQ(process, nullptr) << args[0];
     }
+}
+
+// The far end of the line goes away while a reply is awaited, as when the emulator dies in
+// the middle of an exchange: the exchange ends without a reply instead of polling a line
+// that can bring nothing any more.
+TEST(PtyClientLine, FarEndClosingDuringTheExchangeEndsIt) {
+    int master = -1;
+    int slave = -1;
+    std::array<char, 128> name{};
+    ASSERT_EQ(openpty(&master, &slave, name.data(), nullptr, nullptr), 0);
+    PtyClient pty(name.data(), 9600, LineParity::None);
+    ::close(slave);
+    // Takes the request, then closes without answering.
+    std::thread farEnd([master] {
+        pollfd readable{master, POLLIN, 0};
+        if (::poll(&readable, 1, 10000) > 0) {
+            std::array<std::uint8_t, 64> request{};
+            if (::read(master, request.data(), request.size()) < 0) {
+                // closed below all the same
+            }
+        }
+        ::close(master);
+    });
+    ASSERT_TRUE(pty.Ok());
+    EXPECT_FALSE(pty.ExchangeTorlink2(Identify(0), std::chrono::seconds(1)));
+    farEnd.join();
+}
+
+// A child that shrugs the signal off must not hold the test up for ever: Stop gives up on it
+// after a while, kills it and reports that it did not stop.
+TEST(EmulatorProcessStop, ChildThatIgnoresTheSignalIsKilledAndReportedAsNotStopped) {
+    std::string dir = (std::filesystem::temp_directory_path() / "emulator-stop-XXXXXX");
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    std::string error;
+    auto process = EmulatorProcess::Start(
+        "/bin/sh", {"-c", "trap '' TERM; echo READY; exec sleep 600"}, dir, error);
+    ASSERT_NE(process, nullptr) << error;
+    const pid_t pid = process->Pid();
+    EXPECT_FALSE(process->Stop(SIGTERM));
+    EXPECT_NE(kill(pid, 0), 0) << "the child is gone and reaped";
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

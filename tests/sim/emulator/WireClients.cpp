@@ -147,6 +147,9 @@ std::vector<std::uint8_t> PtyClient::Transfer(std::span<const std::uint8_t> fram
         const ssize_t got = read(fd_, buffer.data(), buffer.size());
         if (got > 0) {
             splitter.Feed(std::span(buffer.data(), std::size_t(got)));
+        } else if ((readable.revents & (POLLHUP | POLLERR)) != 0) {
+            // The far end has closed: poll would report it at once for ever, deadline or not.
+            break;
         }
         if (auto whole = splitter.Next()) {
             return std::move(whole->bytes);
