@@ -172,7 +172,7 @@ std::int32_t DriverSetConfig(std::uint8_t type, std::uint32_t handle, std::uint3
     if (!IsKnownType(type)) {
         return kCodeNoDriverOperation;
     }
-    if (kDriverLibraries[type].Calls == CallForm::Modbus) {
+    if (UsesModbusForm(type)) {
         if (binding.SetConfigMb == nullptr) {
             return kCodeNoDriverOperation;
         }
@@ -189,7 +189,7 @@ std::int32_t DriverSend(std::uint8_t type, std::uint32_t handle, RequestBuffer& 
     if (!IsKnownType(type)) {
         return kCodeNoDriverOperation;
     }
-    if (kDriverLibraries[type].Calls == CallForm::Modbus) {
+    if (UsesModbusForm(type)) {
         if (binding.SendMb == nullptr) {
             return kCodeNoDriverOperation;
         }

@@ -45,6 +45,12 @@ inline constexpr std::array<DriverLibrary, kInterfaceTypeCount> kDriverLibraries
     {"KXD340Q.DLL", "KXD340Q", InitForm::WithRecord, CallForm::Torlink2},
 }};
 
+// Whether requests of the type travel in the Modbus form; every other type, a type above 6
+// included, uses the Torlink-2 form.
+constexpr bool UsesModbusForm(std::uint8_t type) {
+    return type < kInterfaceTypeCount && kDriverLibraries[type].Calls == CallForm::Modbus;
+}
+
 // Loads the library of the type and opens a connection; on 0 the handle variable holds the
 // connection handle. 10 for a type above 6, 100 + type when the file cannot be loaded,
 // 110 + type when it lacks an operation, else the result of _Init. A library whose _Init

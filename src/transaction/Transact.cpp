@@ -8,7 +8,6 @@ namespace ostrevan {
 
 namespace {
 
-constexpr std::uint8_t kModbusInterfaceType = 5;
 constexpr std::uint8_t kModbusFunction = 0x45;
 // The Torlink-2 request travels inside the Modbus frame as eight data bytes.
 constexpr std::uint8_t kTorlinkRequestBytes = 8;
@@ -18,7 +17,7 @@ using RequestBytes = std::array<std::uint8_t, kTorlinkRequestBytes>;
 std::unique_ptr<RequestBuffer> AssembleRequest(std::uint8_t type, const RequestBytes& bytes) {
     auto request = std::make_unique<RequestBuffer>();
     auto slot = request->begin();
-    if (type == kModbusInterfaceType) {
+    if (UsesModbusForm(type)) {
         *slot++ = bytes[0];
         *slot++ = kModbusFunction;
         *slot++ = 0;
@@ -56,7 +55,7 @@ void Transact(std::uint8_t type, std::uint32_t handle, std::uint8_t address, std
         DriverSend(type, handle, *request, reply, libraryStatus, replyValue);
     if (result != 0) {
         libraryStatus = result;
-    } else if (type == kModbusInterfaceType && libraryStatus == 0 && replyValue != 0) {
+    } else if (UsesModbusForm(type) && libraryStatus == 0 && replyValue != 0) {
         // A Modbus error indicator means that no reply was unpacked: the reply slots still
         // hold what they held before. Taking it for a success would hand stale bytes to the
         // dialogs, so the indicator stands in for the status (the library words it).
