@@ -37,6 +37,7 @@ TEST_F(PripojeniTest, ControlsStandWhereTheOperatorExpectsThem) {
     EXPECT_EQ(form->ClientWidth(), 592);
     EXPECT_EQ(form->ClientHeight(), 366);
     EXPECT_EQ(form->BorderStyle(), ui::TFormBorderStyle::Dialog);
+    EXPECT_EQ(form->BorderIcons(), (ui::TBorderIcons{true, true, false})) << "no maximise button";
     EXPECT_EQ(form->Position(), ui::TPosition::OwnerFormCenter);
 
     struct Placed {
