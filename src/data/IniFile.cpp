@@ -3,6 +3,7 @@
 #include "text/Cp1250.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -227,7 +228,24 @@ void SyncFolderOf(const std::string& path) {
     }
 }
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+// A file reached through a symbolic link is replaced where it really lies, so that the link
+// stays and keeps leading to the current settings. A link that leads nowhere is replaced.
+std::string ReplacementTarget(const std::string& path) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+        return path;
+    }
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return path;
+    }
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+bool ReplaceFileAtomically(const std::string& linkOrFile, std::string_view bytes) {
+    const std::string path = ReplacementTarget(linkOrFile);
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {

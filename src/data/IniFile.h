@@ -12,7 +12,8 @@
 // Every read reads the file afresh and every write rewrites it at once, so each key is on
 // disk as soon as it is written. A write replaces the file atomically (a new file beside it,
 // flushed to disk, then renamed over it): a crash or a full disk leaves either the old file
-// or the new one, never a truncated one.
+// or the new one, never a truncated one. A file that is a symbolic link is replaced where
+// the link leads, and the link stays.
 #pragma once
 
 #include <cstdint>

@@ -137,6 +137,18 @@ TEST_F(IniFileTest, UnwritableLocationNamesTheFile) {
     }
 }
 
+// A settings file that is a symbolic link is written where the link leads; the link stays.
+TEST_F(IniFileTest, WritesThroughASymbolicLink) {
+    const std::string stored = folder_ + "/stored.ini";
+    WriteBytes(stored, "[A]\r\nx=1\r\n");
+    std::filesystem::create_symlink("stored.ini", iniPath_);
+    IniFile ini(iniPath_);
+    ini.WriteString("A", "y", "2");
+    EXPECT_TRUE(std::filesystem::is_symlink(iniPath_));
+    EXPECT_EQ(ReadBytes(stored), "[A]\r\nx=1\r\ny=2\r\n");
+    EXPECT_EQ(FolderEntries(folder_), (std::vector<std::string>{"Ostrevan.ini", "stored.ini"}));
+}
+
 // Replacing a file that exists but cannot be read would lose it; a folder standing where
 // the file should be is one such case that holds for root too.
 TEST_F(IniFileTest, UnreadableExistingFileIsNotReplaced) {
