@@ -1,14 +1,13 @@
-// A fresh folder per test with the settings file pointed into it, and the file helpers the
-// settings tests share.
+// The settings tests' fixture (the settings file in a fresh folder) and the file helpers
+// they share.
 #pragma once
 
-#include "data/SettingsFileSeam.h"
+#include "support/SettingsFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,23 +35,12 @@ inline std::vector<std::string> FolderEntries(const std::string& folder) {
     return names;
 }
 
+// The settings file redirected into a fresh folder for each test.
 class SettingsFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ostrevan-data-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        iniPath_ = folder_ + "/Ostrevan.ini";
-        SetSettingsFilePathForTests(iniPath_);
-    }
-    void TearDown() override {
-        SetSettingsFilePathForTests("");
-        std::filesystem::remove_all(folder_);
-    }
-
-    std::string folder_;
-    std::string iniPath_;
+    SettingsFolder settings_;
+    const std::string& folder_ = settings_.Folder().Path();
+    const std::string& iniPath_ = settings_.IniPath();
 };
 
 // Makes writes fail the way a full disk does, once a file would grow beyond the given size.
