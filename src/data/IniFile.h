@@ -13,7 +13,8 @@
 // disk as soon as it is written. A write replaces the file atomically (a new file beside it,
 // flushed to disk, then renamed over it): a crash or a full disk leaves either the old file
 // or the new one, never a truncated one. A file that is a symbolic link is replaced where
-// the link leads, and the link stays.
+// the link leads, and the link stays. Its keys cannot be written while the file itself lacks
+// write permission, even where its folder would allow a new file.
 #pragma once
 
 #include <cstdint>

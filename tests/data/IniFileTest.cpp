@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ostrevan {
 namespace {
 
@@ -147,6 +150,37 @@ TEST_F(IniFileTest, WritesThroughASymbolicLink) {
     EXPECT_TRUE(std::filesystem::is_symlink(iniPath_));
     EXPECT_EQ(ReadBytes(stored), "[A]\r\nx=1\r\ny=2\r\n");
     EXPECT_EQ(FolderEntries(folder_), (std::vector<std::string>{"Ostrevan.ini", "stored.ini"}));
+}
+
+// A settings file without write permission is not replaced behind its owner's back, though
+// its folder would allow a new file. Root may write any file, so the check runs as nobody.
+TEST_F(IniFileTest, ReadOnlyFileIsNotReplaced) {
+    const std::string original = "[A]\r\nx=1\r\n";
+    WriteBytes(iniPath_, original);
+    ASSERT_EQ(::chmod(iniPath_.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder_.c_str(), 0777), 0);
+    const auto refused = [this] {
+        try {
+            IniFile(iniPath_).WriteString("A", "y", "2");
+            return false;
+        } catch (const EIniFileError& error) {
+            return std::string(error.what()) == "Unable to write to " + iniPath_;
+        }
+    };
+    if (::geteuid() == 0) {
+        constexpr uid_t kNobody = 65534;
+        EXPECT_EXIT(
+            {
+                if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+                    ::_exit(2);
+                }
+                ::_exit(refused() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    } else {
+        EXPECT_TRUE(refused());
+    }
+    EXPECT_EQ(ReadBytes(iniPath_), original);
 }
 
 // Replacing a file that exists but cannot be read would lose it; a folder standing where
