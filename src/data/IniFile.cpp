@@ -247,7 +247,7 @@ std::string ReplacementTarget(const std::string& path) {
 bool ReplaceFileAtomically(const std::string& linkOrFile, std::string_view bytes) {
     const std::string path = ReplacementTarget(linkOrFile);
     // A file that may not be written is not replaced either, though its folder would allow it.
-    if (::access(path.c_str(), W_OK) != 0 && errno != ENOENT) {
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
         return false;
     }
     std::string temporary = path + ".XXXXXX";
