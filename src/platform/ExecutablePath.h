@@ -5,9 +5,9 @@
 
 namespace ostrevan::platform {
 
-// Full path of the running executable.
+// Full path of the running executable; empty when it cannot be found.
 std::string ExecutablePath();
-// Its folder, with the trailing path separator kept.
+// Its folder, with the trailing path separator kept; empty when the path cannot be found.
 std::string ExecutableFolder();
 
 } // namespace ostrevan::platform

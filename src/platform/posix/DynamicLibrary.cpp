@@ -11,8 +11,9 @@ namespace ostrevan::platform {
 LibraryHandle LoadLibraryByName(const char* bareName) {
     // The program's own folder first, by full path, so that neither LD_LIBRARY_PATH nor the
     // current folder can put another file of that name in its place.
-    const std::string beside = ExecutableFolder() + bareName;
-    if (access(beside.c_str(), F_OK) == 0) {
+    const std::string folder = ExecutableFolder();
+    const std::string beside = folder + bareName;
+    if (!folder.empty() && access(beside.c_str(), F_OK) == 0) {
         return dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
     }
     const std::string name = bareName;

@@ -23,7 +23,8 @@ std::string ExecutablePath() {
 std::string ExecutableFolder() {
     const std::string path = ExecutablePath();
     const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+    // Unknown stays empty: "./" would quietly make it the current folder.
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 } // namespace ostrevan::platform

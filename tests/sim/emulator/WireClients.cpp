@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <array>
+#include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -47,6 +48,18 @@ int Remaining(std::chrono::steady_clock::time_point deadline) {
     return static_cast<int>(std::max<std::int64_t>(left.count(), 0));
 }
 
+// Waits for input until the deadline; false once it has passed with nothing to read. The
+// deadline is checked on every round, so an end that stays readable without giving data (a
+// hang-up, a read error) cannot keep a caller's loop going.
+bool ReadableBefore(int fd, std::chrono::steady_clock::time_point deadline) {
+    const int left = Remaining(deadline);
+    if (left == 0) {
+        return false;
+    }
+    pollfd readable{fd, POLLIN, 0};
+    return poll(&readable, 1, left) > 0;
+}
+
 } // namespace
 
 UdpClient::UdpClient(std::uint16_t emulatorPort) {
@@ -77,8 +90,7 @@ std::optional<Reply> UdpClient::Exchange(const Request& request, std::uint32_t b
     }
     const auto deadline = std::chrono::steady_clock::now() + wait;
     std::array<std::uint8_t, 512> buffer{};
-    pollfd readable{fd_, POLLIN, 0};
-    while (poll(&readable, 1, Remaining(deadline)) > 0) {
+    while (ReadableBefore(fd_, deadline)) {
         const ssize_t got = recv(fd_, buffer.data(), buffer.size(), 0);
         const auto reply =
             got > 0 ? lan::Decode(std::span(buffer.data(), std::size_t(got))) : std::nullopt;
@@ -142,14 +154,12 @@ std::vector<std::uint8_t> PtyClient::Transfer(std::span<const std::uint8_t> fram
     FrameSplitter splitter(Direction::Reply, {protocol});
     const auto deadline = std::chrono::steady_clock::now() + wait;
     std::array<std::uint8_t, 256> buffer{};
-    pollfd readable{fd_, POLLIN, 0};
-    while (poll(&readable, 1, Remaining(deadline)) > 0) {
+    while (ReadableBefore(fd_, deadline)) {
         const ssize_t got = read(fd_, buffer.data(), buffer.size());
         if (got > 0) {
             splitter.Feed(std::span(buffer.data(), std::size_t(got)));
-        } else if ((readable.revents & (POLLHUP | POLLERR)) != 0) {
-            // The far end has closed: poll would report it at once for ever, deadline or not.
-            break;
+        } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+            break; // the far end has closed (EOF, or EIO on a pty)
         }
         if (auto whole = splitter.Next()) {
             return std::move(whole->bytes);
