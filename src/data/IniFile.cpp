@@ -244,6 +244,21 @@ std::string ReplacementTarget(const std::string& path) {
     return target;
 }
 
+// The file's own contents rewritten where it lies, for a writable file in a folder that takes
+// no new file. A crash in the middle could leave it mixed, which the replacement avoids, but
+// refusing would keep the settings from ever being written there (and the program from
+// closing without an error).
+bool RewriteInPlace(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = WriteAll(fd, bytes) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+              ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
 bool ReplaceFileAtomically(const std::string& linkOrFile, std::string_view bytes) {
     const std::string path = ReplacementTarget(linkOrFile);
     // A file that may not be written is not replaced either, though its folder would allow it.
@@ -253,7 +268,9 @@ bool ReplaceFileAtomically(const std::string& linkOrFile, std::string_view bytes
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
-        return false;
+        const bool folderRefusedNewFile = errno == EACCES || errno == EPERM;
+        return folderRefusedNewFile && ::access(path.c_str(), F_OK) == 0 &&
+               RewriteInPlace(path, bytes);
     }
     bool ok = WriteAll(fd, bytes) && ::fchmod(fd, ReplacementMode(path)) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;

@@ -183,6 +183,39 @@ TEST_F(IniFileTest, ReadOnlyFileIsNotReplaced) {
     EXPECT_EQ(ReadBytes(iniPath_), original);
 }
 
+// A writable file in a folder that takes no new file is still written, in place: otherwise
+// the settings could never be saved there. Root may create files anywhere, so the check runs
+// as nobody.
+TEST_F(IniFileTest, WritableFileInALockedFolderIsWrittenInPlace) {
+    WriteBytes(iniPath_, "[A]\r\nx=1\r\n");
+    ASSERT_EQ(::chmod(iniPath_.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
+    const auto written = [this] {
+        try {
+            IniFile(iniPath_).WriteString("A", "y", "2");
+            return true;
+        } catch (const EIniFileError&) {
+            return false;
+        }
+    };
+    if (::geteuid() == 0) {
+        constexpr uid_t kNobody = 65534;
+        EXPECT_EXIT(
+            {
+                if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+                    ::_exit(2);
+                }
+                ::_exit(written() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    } else {
+        EXPECT_TRUE(written());
+    }
+    ASSERT_EQ(::chmod(folder_.c_str(), 0700), 0);
+    EXPECT_EQ(ReadBytes(iniPath_), "[A]\r\nx=1\r\ny=2\r\n");
+    EXPECT_EQ(FolderEntries(folder_), (std::vector<std::string>{"Ostrevan.ini"}));
+}
+
 // Replacing a file that exists but cannot be read would lose it; a folder standing where
 // the file should be is one such case that holds for root too.
 TEST_F(IniFileTest, UnreadableExistingFileIsNotReplaced) {
