@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,8 +154,26 @@ TEST_F(IniFileTest, WritesThroughASymbolicLink) {
     EXPECT_EQ(FolderEntries(folder_), (std::vector<std::string>{"Ostrevan.ini", "stored.ini"}));
 }
 
+// Root ignores file permissions, so a check of them runs as the user nobody in a forked
+// child; without root privileges it runs as the current user.
+void ExpectAsUnprivilegedUser(const std::function<bool()>& check) {
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(check());
+        return;
+    }
+    constexpr uid_t kNobody = 65534;
+    EXPECT_EXIT(
+        {
+            if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+                ::_exit(2);
+            }
+            ::_exit(check() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // A settings file without write permission is not replaced behind its owner's back, though
-// its folder would allow a new file. Root may write any file, so the check runs as nobody.
+// its folder would allow a new file.
 TEST_F(IniFileTest, ReadOnlyFileIsNotReplaced) {
     const std::string original = "[A]\r\nx=1\r\n";
     WriteBytes(iniPath_, original);
@@ -167,25 +187,12 @@ TEST_F(IniFileTest, ReadOnlyFileIsNotReplaced) {
             return std::string(error.what()) == "Unable to write to " + iniPath_;
         }
     };
-    if (::geteuid() == 0) {
-        constexpr uid_t kNobody = 65534;
-        EXPECT_EXIT(
-            {
-                if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-                    ::_exit(2);
-                }
-                ::_exit(refused() ? 0 : 1);
-            },
-            ::testing::ExitedWithCode(0), "");
-    } else {
-        EXPECT_TRUE(refused());
-    }
+    ExpectAsUnprivilegedUser(refused);
     EXPECT_EQ(ReadBytes(iniPath_), original);
 }
 
 // A writable file in a folder that takes no new file is still written, in place: otherwise
-// the settings could never be saved there. Root may create files anywhere, so the check runs
-// as nobody.
+// the settings could never be saved there.
 TEST_F(IniFileTest, WritableFileInALockedFolderIsWrittenInPlace) {
     WriteBytes(iniPath_, "[A]\r\nx=1\r\n");
     ASSERT_EQ(::chmod(iniPath_.c_str(), 0666), 0);
@@ -198,19 +205,7 @@ TEST_F(IniFileTest, WritableFileInALockedFolderIsWrittenInPlace) {
             return false;
         }
     };
-    if (::geteuid() == 0) {
-        constexpr uid_t kNobody = 65534;
-        EXPECT_EXIT(
-            {
-                if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-                    ::_exit(2);
-                }
-                ::_exit(written() ? 0 : 1);
-            },
-            ::testing::ExitedWithCode(0), "");
-    } else {
-        EXPECT_TRUE(written());
-    }
+    ExpectAsUnprivilegedUser(written);
     ASSERT_EQ(::chmod(folder_.c_str(), 0700), 0);
     EXPECT_EQ(ReadBytes(iniPath_), "[A]\r\nx=1\r\ny=2\r\n");
     EXPECT_EQ(FolderEntries(folder_), (std::vector<std::string>{"Ostrevan.ini"}));
