@@ -83,6 +83,16 @@ bool TryStrToInt(std::string_view text, std::int32_t& value) {
     return ParseDecimal(text, value);
 }
 
+bool ParseByteInRange(std::string_view text, std::int32_t low, std::int32_t high,
+                      std::uint8_t& value) {
+    std::int32_t parsed = 0;
+    if (!TryStrToInt(text, parsed) || parsed < low || parsed > high) {
+        return false;
+    }
+    value = static_cast<std::uint8_t>(parsed);
+    return true;
+}
+
 bool TrySettingsInt(std::string_view text, std::int32_t& value) {
     if ((StartsWith(text, "0x") || StartsWith(text, "0X")) && text.size() > 2) {
         return ParseHexDigits(text.substr(2), value);

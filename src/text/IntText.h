@@ -13,6 +13,11 @@ namespace ostrevan::text {
 // is -1). Anything else, trailing blanks included, is not an integer: false, value untouched.
 bool TryStrToInt(std::string_view text, std::int32_t& value);
 
+// An operator's byte: the text is an integer by TryStrToInt and lies within low..high
+// (compared as signed integers). False, value untouched, otherwise.
+bool ParseByteInRange(std::string_view text, std::int32_t low, std::int32_t high,
+                      std::uint8_t& value);
+
 // A settings-file value. Hexadecimal when it begins with "0x" or "0X" and has more than two
 // characters, or begins with "$" (one to eight digits after the prefix); otherwise an
 // optional sign and decimal digits within the signed 32-bit range. False, value untouched,

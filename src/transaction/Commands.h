@@ -14,7 +14,9 @@ inline constexpr std::uint8_t kIdentifyNameLow = 0;
 inline constexpr std::uint8_t kIdentifyNameHigh = 1;
 inline constexpr std::uint8_t kIdentifyVersion = 2;
 
-// Configuration items: D1 holds the item number.
+// Configuration items: D1 is 0, the item number is in D2 and again in D3, and a write
+// carries the value in D4 and again in D5 (a read sends 0 there). The module answers a read
+// with the value in D4. ConfigItems.h builds these requests.
 inline constexpr std::uint8_t kReadItem = 0x66;
 inline constexpr std::uint8_t kWriteItem = 0x67;
 inline constexpr std::uint8_t kItemParam = 0;

@@ -63,6 +63,29 @@ TEST(TryStrToInt, FollowsTheOperatorIntegerRule) {
     CheckTable(TryStrToInt, std::begin(cases), std::end(cases));
 }
 
+// The bounds are compared as signed integers after the operator's rule, so a hexadecimal
+// text that means -1 is below any byte range, not 255.
+TEST(ParseByteInRange, AcceptsOnlyIntegersWithinTheBounds) {
+    const struct {
+        const char* text;
+        std::int32_t low;
+        std::int32_t high;
+        bool ok;
+        std::uint8_t value;
+    } cases[] = {
+        {"0", 0, 255, true, 0},          {"255", 0, 255, true, 255}, {" 17", 0, 255, true, 17},
+        {"$FF", 0, 255, true, 255},      {"256", 0, 255, false, 0},  {"-1", 0, 255, false, 0},
+        {"$FFFFFFFF", 0, 255, false, 0}, {"", 0, 255, false, 0},     {"abc", 0, 255, false, 0},
+        {"1", 1, 255, true, 1},          {"0", 1, 255, false, 0},    {"120", 1, 255, true, 120},
+        {"$100", 1, 255, false, 0},
+    };
+    for (const auto& c : cases) {
+        std::uint8_t value = 77;
+        EXPECT_EQ(ParseByteInRange(c.text, c.low, c.high, value), c.ok) << '"' << c.text << '"';
+        EXPECT_EQ(value, c.ok ? c.value : 77) << '"' << c.text << '"';
+    }
+}
+
 TEST(TrySettingsInt, HexOnlyForLongZeroXOrDollar) {
     const IntCase cases[] = {
         {"300", true, 300},
