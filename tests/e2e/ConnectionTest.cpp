@@ -5,15 +5,16 @@
 #include "dialogs/Pripojeni.h"
 #include "emulator/EmulatorProcess.h"
 #include "support/HeadlessApplication.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/SettingsFolder.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ namespace ostrevan {
 namespace {
 
 using sim::emulator::EmulatorProcess;
+using testsupport::ScopedEnvironmentVariable;
 
 // Where the module of a route lives and what the operator enters to reach it.
 struct Route {
@@ -136,8 +138,6 @@ class Connection : public testsupport::HeadlessApplicationTest,
                    public ::testing::WithParamInterface<Route> {
 protected:
     void SetUp() override {
-        // The modules' memory (cards and emulator alike) lives in this test's own folder.
-        ASSERT_EQ(setenv("KXD_SIM_STATE_DIR", state_.Path().c_str(), 1), 0);
         if (GetParam().Emulator) {
             std::vector<std::string> args = GetParam().Module;
             args.insert(args.end(), {"--state-dir", state_.Path()});
@@ -146,7 +146,7 @@ protected:
                 EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM, args, state_.Path(), error);
             ASSERT_NE(emulator_, nullptr) << error;
             // COM port 1 of both COM interfaces is the emulator's pty.
-            ASSERT_EQ(setenv("KXD_COM1", emulator_->PtyPath().c_str(), 1), 0);
+            com1_.emplace("KXD_COM1", emulator_->PtyPath());
         }
         window_ = application.CreateForm<TForm1>();
         window_->Show();
@@ -159,13 +159,14 @@ protected:
         if (emulator_ != nullptr) {
             EXPECT_TRUE(emulator_->Stop(SIGTERM)) << emulator_->Output();
         }
-        unsetenv("KXD_COM1");
-        unsetenv("KXD_SIM_STATE_DIR");
     }
 
     std::string Log() const { return emulator_ != nullptr ? emulator_->Output() : std::string(); }
 
     testsupport::TempFolder state_{"ostrevan-e2e"};
+    // The modules' memory (cards and emulator alike) lives in this test's own folder.
+    ScopedEnvironmentVariable stateDir_{"KXD_SIM_STATE_DIR", state_.Path()};
+    std::optional<ScopedEnvironmentVariable> com1_;
     testsupport::SettingsFolder settings_;
     std::unique_ptr<EmulatorProcess> emulator_;
     TForm1* window_ = nullptr;
@@ -204,15 +205,15 @@ INSTANTIATE_TEST_SUITE_P(Interfaces, Connection, ::testing::ValuesIn(Routes()),
 // the connection before it and loads the next library, and each one reaches its module.
 TEST(ConnectionSwitch, EachInterfaceInTurnConnectsAfterTheLastOneIsClosed) {
     testsupport::TempFolder state("ostrevan-e2e");
+    const ScopedEnvironmentVariable stateDir("KXD_SIM_STATE_DIR", state.Path());
     testsupport::SettingsFolder settings;
-    ASSERT_EQ(setenv("KXD_SIM_STATE_DIR", state.Path().c_str(), 1), 0);
     ui::HeadlessBackend backend;
     ui::TApplication application(backend);
     std::string error;
     auto emulator = EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM, {"--state-dir", state.Path()},
                                            state.Path(), error);
     ASSERT_NE(emulator, nullptr) << error;
-    ASSERT_EQ(setenv("KXD_COM1", emulator->PtyPath().c_str(), 1), 0);
+    const ScopedEnvironmentVariable com1("KXD_COM1", emulator->PtyPath());
     auto* window = application.CreateForm<TForm1>();
     window->Show();
 
@@ -239,8 +240,6 @@ TEST(ConnectionSwitch, EachInterfaceInTurnConnectsAfterTheLastOneIsClosed) {
     EXPECT_TRUE(ConnectionUsable(*window->Data()));
     window->Close();
     EXPECT_TRUE(emulator->Stop(SIGTERM)) << emulator->Output();
-    unsetenv("KXD_COM1");
-    unsetenv("KXD_SIM_STATE_DIR");
 }
 
 // No module at the chosen address: the library's words alone in the panel, and the
@@ -255,7 +254,7 @@ TEST(ConnectionToSilentModule, ReportsTheLibrarysTimeOutAndClosesTheConnection) 
                                            {"--address", "2", "--state-dir", state.Path()},
                                            state.Path(), error);
     ASSERT_NE(emulator, nullptr) << error;
-    ASSERT_EQ(setenv("KXD_COM1", emulator->PtyPath().c_str(), 1), 0);
+    const ScopedEnvironmentVariable com1("KXD_COM1", emulator->PtyPath());
 
     auto* window = application.CreateForm<TForm1>();
     window->Show();
@@ -272,7 +271,6 @@ TEST(ConnectionToSilentModule, ReportsTheLibrarysTimeOutAndClosesTheConnection) 
     EXPECT_EQ(window->StatusBar1->Panel(0).Text(), " Modul  ");
     window->Close();
     EXPECT_TRUE(emulator->Stop(SIGTERM)) << emulator->Output();
-    unsetenv("KXD_COM1");
 }
 
 } // namespace

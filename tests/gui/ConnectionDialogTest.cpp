@@ -7,6 +7,7 @@
 #include "app/Hlavni.h"
 #include "dialogs/Pripojeni.h"
 #include "emulator/EmulatorProcess.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/TempFolder.h"
 #include "ui/qt/PaintedControls.h"
 
@@ -15,8 +16,8 @@
 #include <QMenuBar>
 
 #include <csignal>
-#include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@ protected:
         emulator = EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM, {"--state-dir", state.Path()},
                                           state.Path(), error);
         ASSERT_NE(emulator, nullptr) << error;
-        ASSERT_EQ(setenv("KXD_COM1", emulator->PtyPath().c_str(), 1), 0);
+        com1.emplace("KXD_COM1", emulator->PtyPath());
         application.SetTitle(kApplicationTitle);
         main = application.CreateForm<TForm1>();
         main->Show();
@@ -45,11 +46,11 @@ protected:
         if (emulator != nullptr) {
             EXPECT_TRUE(emulator->Stop(SIGTERM)) << emulator->Output();
         }
-        unsetenv("KXD_COM1");
     }
 
     testsupport::TempFolder state{"ostrevan-gui-connection"};
     std::unique_ptr<EmulatorProcess> emulator;
+    std::optional<testsupport::ScopedEnvironmentVariable> com1;
     TForm1* main = nullptr;
 };
 

@@ -4,6 +4,7 @@
 
 #include "emulator/EmulatorProcess.h"
 #include "module/Module.h"
+#include "support/TempFolder.h"
 #include "transaction/Commands.h"
 
 #include <algorithm>
@@ -46,17 +47,10 @@ std::string Text(const Reply& reply) {
 
 class EmulatorProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "emulator-XXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-
     void TearDown() override {
         if (process_) {
             EXPECT_TRUE(process_->Stop(SIGTERM)) << process_->Output();
         }
-        std::filesystem::remove_all(dir_);
     }
 
     // Starts the program with its module's memory in this test's folder.
@@ -72,7 +66,8 @@ protected:
         return process_->WaitForLine(fragment);
     }
 
-    std::string dir_;
+    testsupport::TempFolder folder_{"emulator"};
+    const std::string& dir_ = folder_.Path();
     std::unique_ptr<EmulatorProcess> process_;
 };
 
@@ -412,16 +407,14 @@ TEST(PtyClientLine, FarEndClosingDuringTheExchangeEndsIt) {
 // A child that shrugs the signal off must not hold the test up for ever: Stop gives up on it
 // after a while, kills it and reports that it did not stop.
 TEST(EmulatorProcessStop, ChildThatIgnoresTheSignalIsKilledAndReportedAsNotStopped) {
-    std::string dir = (std::filesystem::temp_directory_path() / "emulator-stop-XXXXXX");
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const testsupport::TempFolder dir("emulator-stop");
     std::string error;
     auto process = EmulatorProcess::Start(
-        "/bin/sh", {"-c", "trap '' TERM; echo READY; exec sleep 600"}, dir, error);
+        "/bin/sh", {"-c", "trap '' TERM; echo READY; exec sleep 600"}, dir.Path(), error);
     ASSERT_NE(process, nullptr) << error;
     const pid_t pid = process->Pid();
     EXPECT_FALSE(process->Stop(SIGTERM));
     EXPECT_NE(kill(pid, 0), 0) << "the child is gone and reaped";
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace
