@@ -25,6 +25,10 @@ namespace {
 using sim::emulator::EmulatorProcess;
 using testsupport::ScopedEnvironmentVariable;
 
+// The longest UDP time-out the dialog takes is 65535 ms; a generous one keeps an exchange that
+// must succeed from failing on a busy machine.
+constexpr const char* kGenerousUdpTimeout = "10000";
+
 // Where the module of a route lives and what the operator enters to reach it.
 struct Route {
     const char* Name;
@@ -47,8 +51,9 @@ void Choose(TFormPripojeni& dialog, int type) {
 }
 
 const std::vector<Route>& Routes() {
-    // The COM routes run at 600 and 1200 Bd, whose 1000 ms time-out leaves room on a busy
-    // machine; a pty has no line speed of its own.
+    // The COM routes run at 600 and 1200 Bd, the rates for which the dialog gives the library
+    // its longest time-out, 1000 ms, to leave room on a busy machine; a pty has no line speed
+    // of its own. The LAN route's time-out is the operator's to choose, and generous here.
     static const std::vector<Route> routes{
         {"ComTorlink2",
          0,
@@ -98,7 +103,7 @@ const std::vector<Route>& Routes() {
              Choose(dialog, 4);
              dialog.Edit2->UserEdit("127.0.0.1");
              dialog.Edit3->UserEdit(std::to_string(emulator->UdpPort()));
-             dialog.Edit4->UserEdit("2000");
+             dialog.Edit4->UserEdit(kGenerousUdpTimeout);
              dialog.Edit1->UserEdit("3");
              dialog.ComboBox1->UserSelect(5);
          },
@@ -210,22 +215,33 @@ TEST(ConnectionSwitch, EachInterfaceInTurnConnectsAfterTheLastOneIsClosed) {
     ui::HeadlessBackend backend;
     ui::TApplication application(backend);
     std::string error;
-    auto emulator = EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM, {"--state-dir", state.Path()},
-                                           state.Path(), error);
+    // At 600 Bd the dialog gives the COM library its longest time-out, 1000 ms, which leaves
+    // room on a busy machine; the LAN step gets a generous UDP time-out of its own.
+    auto emulator =
+        EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM,
+                               {"--rate", "600", "--state-dir", state.Path()}, state.Path(), error);
     ASSERT_NE(emulator, nullptr) << error;
     const ScopedEnvironmentVariable com1("KXD_COM1", emulator->PtyPath());
     auto* window = application.CreateForm<TForm1>();
     window->Show();
 
-    const std::vector<int> order{0, 4, 2, 0, 6};
+    // Interface types, each with the rate position of its module: the emulator's 600 Bd, the
+    // cards' modules (inside their libraries) at their own 9600 Bd.
+    struct Step {
+        int Type;
+        int Rate;
+    };
+    const std::vector<Step> order{{0, 0}, {4, 0}, {2, 4}, {0, 0}, {6, 4}};
     std::vector<std::string> panels;
     backend.ModalScript = [&](ui::TForm& form) {
         auto& dialog = dynamic_cast<TFormPripojeni&>(form);
-        for (int type : order) {
-            Choose(dialog, type);
-            if (type == 4) {
+        for (const Step& step : order) {
+            Choose(dialog, step.Type);
+            dialog.ComboBox1->UserSelect(step.Rate);
+            if (step.Type == 4) {
                 dialog.Edit2->UserEdit("127.0.0.1");
                 dialog.Edit3->UserEdit(std::to_string(emulator->UdpPort()));
+                dialog.Edit4->UserEdit(kGenerousUdpTimeout);
             }
             dialog.Button1->Click();
             panels.push_back(dialog.Panel1->Caption());
