@@ -242,13 +242,21 @@ TEST_F(EmulatorProgram, InjectsRefusalsAndCorruptReadBack) {
 }
 
 TEST_F(EmulatorProgram, ShowsTheOutputsAndDelaysReplies) {
-    Start({"--delay-ms", "50"});
+    constexpr std::chrono::milliseconds delay{200};
+    Start({"--delay-ms", std::to_string(delay.count())});
     UdpClient udp(process_->UdpPort());
     // Negation is set on every output by default, so writing only DOUT0 clears it alone.
+    const auto sent = std::chrono::steady_clock::now();
     const auto reply =
         udp.Exchange(Request{1, command::kOutputs, command::kSetAllOutputs, {0, 1, 0, 0, 0}});
+    const auto answeredAfter = std::chrono::steady_clock::now() - sent;
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 0);
+    // The request reached the emulator after `sent`, so the reply held back from then on can
+    // come no sooner than the delay after it. A busy machine only makes it later; an upper
+    // bound would test the machine, not the emulator.
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(answeredAfter).count(),
+              delay.count());
     EXPECT_FALSE(LogLine("OUTPUTS 0xFFFFFFFE").empty()) << process_->Output();
     // Its output is a file, not a terminal: plain lines without escape codes.
     EXPECT_EQ(process_->Output().find('\x1b'), std::string::npos);
