@@ -19,9 +19,11 @@ namespace ostrevan::sim::emulator::testing {
 namespace {
 
 constexpr std::uint8_t kAddress = 3;
-// The dialogs' time-out at 9600 Bd is 500 ms; a loaded test machine gets more, since every
-// exchange that is not dropped on purpose must beat it.
-constexpr std::uint32_t kTimeoutMs = 1000;
+// The library's time-out: generous where every exchange must be answered, so that a loaded
+// machine cannot fail one; short where a dropped reply has to end in a time-out, though still
+// above the dialogs' 500 ms at 9600 Bd, since the answered exchanges of that run must beat it.
+constexpr std::uint32_t kGenerousTimeoutMs = 10000;
+constexpr std::uint32_t kShortTimeoutMs = 1000;
 // The stand-in libraries' own code for an exchange that got no reply in time.
 constexpr std::uint8_t kTimeoutStatus = 1;
 
@@ -49,7 +51,8 @@ protected:
         }
     }
 
-    void StartAndConnect(std::vector<std::string> extra) {
+    void StartAndConnect(std::vector<std::string> extra,
+                         std::uint32_t timeoutMs = kGenerousTimeoutMs) {
         const auto& interface = GetParam();
         std::vector<std::string> args = interface.module;
         args.insert(args.end(), extra.begin(), extra.end());
@@ -64,7 +67,7 @@ protected:
         if (interface.type == 4) {
             PackParamText(params.data(), ip_.c_str());
             params[1] = process_->UdpPort();
-            params[2] = static_cast<std::int32_t>(kTimeoutMs);
+            params[2] = static_cast<std::int32_t>(timeoutMs);
             params[3] = 4;
         } else {
             params[0] = 1;
@@ -72,7 +75,7 @@ protected:
         ASSERT_EQ(DriverInit(interface.type, handle_, params), 0);
         open_ = true;
         ASSERT_EQ(
-            DriverSetConfig(interface.type, handle_, 9600, kTimeoutMs, 2, interface.parityCode), 0);
+            DriverSetConfig(interface.type, handle_, 9600, timeoutMs, 2, interface.parityCode), 0);
     }
 
     Exchange Send(std::uint8_t command, std::uint8_t param, std::array<std::uint8_t, 5> d = {}) {
@@ -115,7 +118,7 @@ TEST_P(EmulatorThroughDrivers, IdentifiesAndWritesWithReadBack) {
 }
 
 TEST_P(EmulatorThroughDrivers, DroppedReplyIsATimeOutAndTheNextExchangeWorks) {
-    StartAndConnect({"--drop-every", "2"});
+    StartAndConnect({"--drop-every", "2"}, kShortTimeoutMs);
     EXPECT_EQ(Send(command::kReadStatus, 0).status, 0) << process_->Output();
 
     const Exchange lost = Send(command::kReadStatus, 0);
