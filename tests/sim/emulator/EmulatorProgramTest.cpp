@@ -4,6 +4,7 @@
 
 #include "emulator/EmulatorProcess.h"
 #include "module/Module.h"
+#include "support/TempFolder.h"
 #include "transaction/Commands.h"
 
 #include <algorithm>
@@ -46,17 +47,10 @@ std::string Text(const Reply& reply) {
 
 class EmulatorProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "emulator-XXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-
     void TearDown() override {
         if (process_) {
             EXPECT_TRUE(process_->Stop(SIGTERM)) << process_->Output();
         }
-        std::filesystem::remove_all(dir_);
     }
 
     // Starts the program with its module's memory in this test's folder.
@@ -72,7 +66,8 @@ protected:
         return process_->WaitForLine(fragment);
     }
 
-    std::string dir_;
+    testsupport::TempFolder folder_{"emulator"};
+    const std::string& dir_ = folder_.Path();
     std::unique_ptr<EmulatorProcess> process_;
 };
 
@@ -250,13 +245,21 @@ TEST_F(EmulatorProgram, InjectsRefusalsAndCorruptReadBack) {
 }
 
 TEST_F(EmulatorProgram, ShowsTheOutputsAndDelaysReplies) {
-    Start({"--delay-ms", "50"});
+    constexpr std::chrono::milliseconds delay{200};
+    Start({"--delay-ms", std::to_string(delay.count())});
     UdpClient udp(process_->UdpPort());
     // Negation is set on every output by default, so writing only DOUT0 clears it alone.
+    const auto sent = std::chrono::steady_clock::now();
     const auto reply =
         udp.Exchange(Request{1, command::kOutputs, command::kSetAllOutputs, {0, 1, 0, 0, 0}});
+    const auto answeredAfter = std::chrono::steady_clock::now() - sent;
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 0);
+    // The request reached the emulator after `sent`, so the reply held back from then on can
+    // come no sooner than the delay after it. A busy machine only makes it later; an upper
+    // bound would test the machine, not the emulator.
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(answeredAfter).count(),
+              delay.count());
     EXPECT_FALSE(LogLine("OUTPUTS 0xFFFFFFFE").empty()) << process_->Output();
     // Its output is a file, not a terminal: plain lines without escape codes.
     EXPECT_EQ(process_->Output().find('\x1b'), std::string::npos);
@@ -415,16 +418,14 @@ TEST(PtyClientLine, FarEndClosingDuringTheExchangeEndsIt) {
 // A child that shrugs the signal off must not hold the test up for ever: Stop gives up on it
 // after a while, kills it and reports that it did not stop.
 TEST(EmulatorProcessStop, ChildThatIgnoresTheSignalIsKilledAndReportedAsNotStopped) {
-    std::string dir = (std::filesystem::temp_directory_path() / "emulator-stop-XXXXXX");
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const testsupport::TempFolder dir("emulator-stop");
     std::string error;
     auto process = EmulatorProcess::Start(
-        "/bin/sh", {"-c", "trap '' TERM; echo READY; exec sleep 600"}, dir, error);
+        "/bin/sh", {"-c", "trap '' TERM; echo READY; exec sleep 600"}, dir.Path(), error);
     ASSERT_NE(process, nullptr) << error;
     const pid_t pid = process->Pid();
     EXPECT_FALSE(process->Stop(SIGTERM));
     EXPECT_NE(kill(pid, 0), 0) << "the child is gone and reaped";
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace
