@@ -58,6 +58,8 @@ const char* KnownText(int code) {
         return "Modul odmítl příkaz: firmware modulu jej nepodporuje";
     case modstatus::kMalformed:
         return "Modul odmítl příkaz: poškozený požadavek";
+    case modstatus::kBadDataBytes:
+        return "Modul odmítl příkaz: chybné datové bajty";
     default:
         return nullptr;
     }

@@ -100,7 +100,9 @@ public:
                      : ModuleStore(options.module.name)),
           module_(LoadModule()), display_(Display::For(out, options.plain, options.quiet)),
           splitter_(Direction::Request, {Protocol::Torlink2, Protocol::ModbusRtu}) {
-        module_.Faults().forcedStatus = options.faults.forcedStatus;
+        for (const auto& rule : options.faults.refusals) {
+            module_.Faults().refusals.Add(rule);
+        }
         module_.Faults().corruptReadBack = options.faults.corruptItems;
         Persist(true);
     }
