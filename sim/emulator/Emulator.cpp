@@ -210,7 +210,7 @@ private:
         if ((fds[2].revents & POLLIN) != 0) {
             ServeUdp();
         }
-        if ((fds[3].revents & (POLLIN | POLLHUP)) != 0) {
+        if (fds[3].revents != 0) { // POLLNVAL too: a closed descriptor ends the input
             TakeCommands();
         }
         if (splitter_.Pending() > 0 && Clock::now() - lastPtyBytes_ >= kTornFrameSilence) {
