@@ -92,11 +92,18 @@ std::string PartText(const IdentPart& part) {
     return text::DecodeCp1250(std::string(part.begin(), part.end()));
 }
 
-// The first, third and fourth character of the version ("3.00" gives 300).
+// The first, third and fourth character of the version ("3.00" gives 300) when all three are
+// decimal digits, else 0. The general integer rule would take " .12" as 12 and "-.12" as
+// -12, which wraps to 65524 in 16 bits and would pass for a new firmware.
 std::uint16_t FirmwareFromVersion(const IdentPart& version) {
-    const std::string digits{static_cast<char>(version[0]), static_cast<char>(version[2]),
-                             static_cast<char>(version[3])};
-    return static_cast<std::uint16_t>(IntOr(digits, 0));
+    std::uint16_t number = 0;
+    for (const std::uint8_t character : {version[0], version[2], version[3]}) {
+        if (character < '0' || character > '9') {
+            return 0;
+        }
+        number = static_cast<std::uint16_t>(number * 10 + (character - '0'));
+    }
+    return number;
 }
 
 } // namespace
