@@ -89,6 +89,7 @@ TFormNastavDOUT::TFormNastavDOUT(ui::TComponent* owner) : ui::TForm(owner) {
     SetClientSize(355, 451);
     BuildControls();
     OnShow = [this] { FormShow(); };
+    sequence_.HoldOpen(*this);
 }
 
 void TFormNastavDOUT::BuildGroup(ui::TGroupBox*& group, const char* name, int left,
@@ -201,6 +202,7 @@ void TFormNastavDOUT::PrectiData(ModuleConfig& config) {
     if (data_ == nullptr || !ConnectionUsable(*data_)) {
         return;
     }
+    SequenceGuard::Running running(sequence_);
     SetStatus(Progress(kReadProgress, 0));
     const std::size_t total = item::kOutputOrder.size();
     for (std::size_t step = 1; step <= total; ++step) {
@@ -223,6 +225,7 @@ void TFormNastavDOUT::ZapisData(ModuleConfig config) {
     if (data_ == nullptr || !ConnectionUsable(*data_)) {
         return;
     }
+    SequenceGuard::Running running(sequence_);
     SetStatus(Progress(kWriteProgress, 0));
     const std::size_t total = item::kOutputOrder.size();
     for (std::size_t step = 1; step <= total; ++step) {
@@ -290,6 +293,17 @@ void TFormNastavDOUT::CheckBox1Click() {
     if (data_ == nullptr) {
         return;
     }
+    if (sequence_.Busy()) {
+        // The box has already changed under the operator's click: put it back, so that it
+        // and the validity field keep agreeing until the sequence ends. Putting it back runs
+        // this handler once more, which then has nothing to undo.
+        if (!undoingClick_) {
+            undoingClick_ = true;
+            CheckBox1->SetChecked(!CheckBox1->Checked());
+            undoingClick_ = false;
+        }
+        return;
+    }
     SetValidityControlsEnabled(CheckBox1->Checked());
 }
 
@@ -303,7 +317,7 @@ void TFormNastavDOUT::FormShow() {
 }
 
 void TFormNastavDOUT::Button2Click() {
-    if (data_ == nullptr || !CheckConnection()) {
+    if (data_ == nullptr || sequence_.Busy() || !CheckConnection()) {
         return;
     }
     PrectiData(config_);
@@ -311,7 +325,7 @@ void TFormNastavDOUT::Button2Click() {
 }
 
 void TFormNastavDOUT::Button1Click() {
-    if (data_ == nullptr || !CheckConnection()) {
+    if (data_ == nullptr || sequence_.Busy() || !CheckConnection()) {
         return;
     }
     PrectiOkno(config_);
@@ -321,7 +335,7 @@ void TFormNastavDOUT::Button1Click() {
 }
 
 void TFormNastavDOUT::Button3Click() {
-    if (data_ == nullptr) {
+    if (data_ == nullptr || sequence_.Busy()) {
         return;
     }
     PrectiOkno(config_);
@@ -332,6 +346,9 @@ void TFormNastavDOUT::Button3Click() {
 }
 
 void TFormNastavDOUT::Button4Click() {
+    if (sequence_.Busy()) {
+        return;
+    }
     Close();
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "data/Dekl.h"
+#include "dialogs/SequenceGuard.h"
 #include "ui/ComCtrls.h"
 #include "ui/Forms.h"
 #include "ui/StdCtrls.h"
@@ -76,6 +77,9 @@ private:
     void ShowFailure(std::uint8_t status);
 
     TData* data_ = nullptr;
+    // Held while a read or write runs, since pending messages run between its requests.
+    SequenceGuard sequence_;
+    bool undoingClick_ = false;
     ModuleConfig config_ = MakeDefaultModuleConfig();
 };
 

@@ -36,8 +36,7 @@ struct ItemCall {
 };
 
 inline void PrintTo(const ItemCall& call, std::ostream* out) {
-    *out << "{cmd 0x" << std::hex << call.Command << std::dec << ", param " << call.Param
-         << ", D";
+    *out << "{cmd 0x" << std::hex << call.Command << std::dec << ", param " << call.Param << ", D";
     for (int byte : call.Data) {
         *out << ' ' << byte;
     }
@@ -95,10 +94,10 @@ public: // the rows of case tables act on the fixture
     std::vector<ItemCall> Requests() const {
         std::vector<ItemCall> requests;
         for (const FakeCall& call : fake::CallsOf(kFakeSend)) {
-            requests.push_back({call.Slots[1],
-                                call.Slots[2],
-                                {call.Slots[3], call.Slots[4], call.Slots[5], call.Slots[6],
-                                 call.Slots[7]}});
+            requests.push_back(
+                {call.Slots[1],
+                 call.Slots[2],
+                 {call.Slots[3], call.Slots[4], call.Slots[5], call.Slots[6], call.Slots[7]}});
         }
         return requests;
     }
@@ -116,9 +115,9 @@ public: // the rows of case tables act on the fixture
 
     // The module's memory of items, and what it does differently on purpose.
     std::map<int, int> memory;
-    int answered = 0;         // requests answered so far
-    int failAtRequest = -1;   // answer request number failAtRequest (0-based) with status 5
-    int garbleWriteOf = -1;   // a write of this item stores its value plus one
+    int answered = 0;                // requests answered so far
+    int failAtRequest = -1;          // answer request number failAtRequest (0-based) with status 5
+    int garbleWriteOf = -1;          // a write of this item stores its value plus one
     std::vector<std::string> events; // "send 0x66 32", "messages", ...
     std::function<void()> whileMessagesRun;
 

@@ -149,9 +149,8 @@ TEST_F(NastavDOUTTest, DefaultConfigOpensWithEveryOutputNegatedAndValidityOff) {
 TEST_F(NastavDOUTTest, ValidityControlsTakeTheirThreeStates) {
     const std::vector<std::tuple<int, int, bool, bool, bool, const char*>> rows{
         {299, 45, false, false, false, "120"}, // not offered, whatever the time
-        {0, 0, false, false, false, "120"},
-        {300, 0, true, false, false, "120"},   // off
-        {300, 45, true, true, true, "45"},     // on
+        {0, 0, false, false, false, "120"},    {300, 0, true, false, false, "120"}, // off
+        {300, 45, true, true, true, "45"},                                          // on
         {512, 255, true, true, true, "255"},
     };
     for (const auto& [firmware, time, boxEnabled, ticked, fieldEnabled, text] : rows) {

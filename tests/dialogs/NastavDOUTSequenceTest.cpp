@@ -17,8 +17,8 @@ std::vector<std::string> ProgressTexts(const std::string& lead) {
 }
 
 TEST_F(NastavDOUTTest, ReadAsksForTheNineItemsInOrderAndShowsThem) {
-    memory = {{32, 0x01}, {35, 0x02}, {38, 0x04}, {41, 0x80},
-              {34, 0x10}, {37, 0x20}, {40, 0x40}, {43, 0x00}, {52, 90}};
+    memory = {{32, 0x01}, {35, 0x02}, {38, 0x04}, {41, 0x80}, {34, 0x10},
+              {37, 0x20}, {40, 0x40}, {43, 0x00}, {52, 90}};
     data.Config.Address = 9;
     const ModuleConfig before = data.Config;
     form->Show();
@@ -65,9 +65,9 @@ TEST_F(NastavDOUTTest, WriteSendsEachItemAndReadsItBackWithMessagesAndPausesBetw
     std::vector<std::string> timeline;
     for (int item : kItemOrder) {
         const int group = item == 52 ? 0 : (item - 32) / 3;
-        const int value = item == 52                ? 255
-                          : (item - 32) % 3 == 0    ? config.InitialState[group]
-                                                    : config.OutputNegation[group];
+        const int value = item == 52             ? 255
+                          : (item - 32) % 3 == 0 ? config.InitialState[group]
+                                                 : config.OutputNegation[group];
         expected.push_back(Write(item, value));
         expected.push_back(Read(item));
         const std::string number = std::to_string(item);
@@ -139,14 +139,14 @@ TEST_F(NastavDOUTTest, ValidityTextIsCheckedOnlyWhileTheBoxIsTicked) {
         int Written; // -1: refused, nothing sent
     };
     const std::vector<Row> rows{
-        {300, true, "1", 1},   {300, true, "255", 255}, {300, true, " 0x3C", 60},
-        {300, true, "0", -1},  {300, true, "256", -1},  {300, true, "", -1},
-        {300, true, "abc", -1}, {300, true, "-5", -1},  {300, false, "abc", 0},
-        {300, false, "77", 0}, {299, false, "77", 0},
+        {300, true, "1", 1},    {300, true, "255", 255}, {300, true, " 0x3C", 60},
+        {300, true, "0", -1},   {300, true, "256", -1},  {300, true, "", -1},
+        {300, true, "abc", -1}, {300, true, "-5", -1},   {300, false, "abc", 0},
+        {300, false, "77", 0},  {299, false, "77", 0},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "firmware " << row.Firmware << ", ticked "
-                                        << row.Ticked << ", text \"" << row.Text << "\"");
+        SCOPED_TRACE(testing::Message() << "firmware " << row.Firmware << ", ticked " << row.Ticked
+                                        << ", text \"" << row.Text << "\"");
         data.FirmwareVersion = static_cast<std::uint16_t>(row.Firmware);
         data.Config.ValidityTime = row.Ticked ? 120 : 0;
         Open();
@@ -211,6 +211,42 @@ TEST_F(NastavDOUTTest, WithoutAConnectionNothingIsSent) {
     form->PrectiData(config);
     form->ZapisData(config);
     EXPECT_EQ(Status(), "x");
+}
+
+// While a sequence lets messages run, every button, CheckBox1 and the close box start
+// nothing: the sequence runs to its end alone and the dialog stays open.
+TEST_F(NastavDOUTTest, ClicksAndClosingDuringASequenceStartNothing) {
+    for (const bool write : {true, false}) {
+        SCOPED_TRACE(write ? "Zapsat" : "Přečíst");
+        Open();
+        fake::Reset();
+        const ModuleConfig before = data.Config;
+        bool visibleInside = true;
+        int interruptions = 0;
+        whileMessagesRun = [&] {
+            if (interruptions++ > 1) {
+                return;
+            }
+            for (ui::TControl* control : std::initializer_list<ui::TControl*>{
+                     form->Button1, form->Button2, form->Button3, form->Button4, form->CheckBox1}) {
+                control->Click();
+            }
+            form->Close();
+            visibleInside = visibleInside && form->Visible();
+        };
+        (write ? form->Button1 : form->Button2)->Click();
+        whileMessagesRun = nullptr;
+        EXPECT_EQ(Requests().size(), write ? 18u : 9u);
+        EXPECT_TRUE(visibleInside);
+        EXPECT_TRUE(form->Visible());
+        EXPECT_EQ(data.Config, before) << "\"Ok\" stored nothing";
+        EXPECT_FALSE(form->CheckBox1->Checked()) << "the click on CheckBox1 was undone";
+        EXPECT_FALSE(form->Edit1->Enabled());
+        EXPECT_EQ(Status(), write ? " Konfigurace zapsána." : " Konfigurace přečtena.");
+    }
+    // Once the sequence has ended the buttons work again.
+    form->Button4->Click();
+    EXPECT_FALSE(form->Visible());
 }
 
 } // namespace
