@@ -43,6 +43,7 @@ constexpr int kBoxWidth = 65;
 constexpr int kBoxHeight = 17;
 constexpr int kValidityBoxTop = 341;
 constexpr int kValidityRowTop = 366; // the field; its label is centred on it
+constexpr int kValidityFieldLeft = 160;
 constexpr int kButtonTop = 397;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
@@ -137,7 +138,7 @@ void TFormNastavDOUT::BuildControls() {
     Label1->SetBounds(kMargin, kValidityRowTop + 4, 120, 13);
     Label1->SetCaption("Doba platnosti [1-255s]");
     Edit1 = ui::Make<ui::TEdit>(this, this, "Edit1");
-    Edit1->SetBounds(kButtonLefts[1] + 50, kValidityRowTop, 49, 21);
+    Edit1->SetBounds(kValidityFieldLeft, kValidityRowTop, 49, 21);
     Edit1->SetText(kValidityOffText);
 
     StatusBar1 = ui::Make<ui::TStatusBar>(this, this, "StatusBar1");
