@@ -347,7 +347,7 @@ void TFormNastavDOUT::Button3Click() {
 }
 
 void TFormNastavDOUT::Button4Click() {
-    if (sequence_.Busy()) {
+    if (data_ == nullptr || sequence_.Busy()) {
         return;
     }
     Close();

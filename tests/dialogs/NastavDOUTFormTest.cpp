@@ -245,10 +245,10 @@ TEST_F(NastavDOUTTest, ReadThenCancelLeavesConfigAndTheNextOpeningShowsIt) {
 TEST_F(NastavDOUTTest, WithoutProgramDataNoHandlerActs) {
     form->SetData(nullptr);
     form->Show();
-    for (ui::TButton* button : {form->Button1, form->Button2, form->Button3}) {
+    for (ui::TButton* button : {form->Button1, form->Button2, form->Button3, form->Button4}) {
         button->Click();
     }
-    EXPECT_TRUE(form->Visible()) << "\"Ok\" without program data keeps the dialog open";
+    EXPECT_TRUE(form->Visible()) << "\"Ok\" and \"Cancel\" without program data keep it open";
     EXPECT_TRUE(fake::CallsOf(kFakeSend).empty());
     EXPECT_EQ(Status(), "");
 }
