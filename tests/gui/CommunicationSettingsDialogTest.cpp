@@ -1,0 +1,175 @@
+// The communication settings dialog in real windows (offscreen): opened from the menu by
+// clicks over a connection to the emulator, new settings typed and chosen with the keyboard,
+// written and read back, the status bar read from its widget; and the frame's close button
+// and "Cancel", pressed while a read lets messages run, leave the dialog open.
+#include "GuiFixture.h"
+
+#include "app/Hlavni.h"
+#include "dialogs/NastavAdr.h"
+#include "dialogs/Pripojeni.h"
+#include "emulator/EmulatorProcess.h"
+#include "support/TempFolder.h"
+#include "ui/Menus.h"
+#include "ui/qt/PaintedControls.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+namespace ostrevan::gui {
+namespace {
+
+using sim::emulator::EmulatorProcess;
+
+class CommunicationSettingsDialogTest : public GuiTest {
+protected:
+    void SetUp() override {
+        std::string error;
+        emulator = EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM, {"--state-dir", state.Path()},
+                                          state.Path(), error);
+        ASSERT_NE(emulator, nullptr) << error;
+        ASSERT_EQ(setenv("KXD_COM1", emulator->PtyPath().c_str(), 1), 0);
+        application.SetTitle(kApplicationTitle);
+        main = application.CreateForm<TForm1>();
+        main->Show();
+        WaitUntilShown(backend.WindowOf(*main));
+        bar = backend.MenuBarOf(*main);
+        ASSERT_NE(bar, nullptr);
+        Connect();
+    }
+    void TearDown() override {
+        if (main != nullptr && main->Data() != nullptr && ConnectionUsable(*main->Data())) {
+            main->Close();
+        }
+        if (emulator != nullptr) {
+            EXPECT_TRUE(emulator->Stop(SIGTERM)) << emulator->Output();
+        }
+        unsetenv("KXD_COM1");
+    }
+
+    // The connection dialog with its defaults (COM1, Torlink-2, address 1, 9600 Bd).
+    void Connect() {
+        bool done = false;
+        OnceModalAppears([&](QWidget&) {
+            auto* dialog = dynamic_cast<TFormPripojeni*>(application.ModalForm());
+            if (dialog == nullptr) {
+                return false;
+            }
+            QTest::mouseClick(backend.WidgetOf(*dialog->Button1), Qt::LeftButton);
+            QTest::mouseClick(backend.WidgetOf(*dialog->Button2), Qt::LeftButton);
+            done = true;
+            return true;
+        });
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(backend.ActionOf(*main->Pipojen1)).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done && application.ModalForm() == nullptr; }));
+        ASSERT_TRUE(ConnectionUsable(*main->Data())) << emulator->Output();
+    }
+
+    // "Nastavení" -> "Adresa, rychlost" by two clicks; act runs inside the dialog.
+    void OpenSettings(const std::function<void(TFormNastavAdr&)>& act) {
+        bool done = false;
+        OnceModalAppears([&](QWidget& modal) {
+            auto* dialog = dynamic_cast<TFormNastavAdr*>(application.ModalForm());
+            if (dialog == nullptr || backend.WindowOf(*dialog) != &modal) {
+                return false;
+            }
+            act(*dialog);
+            done = true;
+            return true;
+        });
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(backend.ActionOf(*main->Nastaven1)).center());
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(popup, nullptr) << "no open menu";
+        QAction* command = backend.ActionOf(*main->AdresaRychlost1);
+        ASSERT_TRUE(popup->actions().contains(command));
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(command).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done && application.ModalForm() == nullptr; }));
+    }
+
+    QString StatusText(TFormNastavAdr& dialog) {
+        auto* status = dynamic_cast<ui::qt::StatusBarWidget*>(backend.WidgetOf(*dialog.StatusBar1));
+        return status != nullptr && !status->Panels().empty() ? status->Panels()[0].Text
+                                                              : QString("(no status bar)");
+    }
+    void Click(ui::TControl& control) {
+        QTest::mouseClick(backend.WidgetOf(control), Qt::LeftButton);
+    }
+    QComboBox* List(ui::TComboBox& list) {
+        return qobject_cast<QComboBox*>(backend.WidgetOf(list));
+    }
+
+    testsupport::TempFolder state{"ostrevan-gui-settings"};
+    std::unique_ptr<EmulatorProcess> emulator;
+    TForm1* main = nullptr;
+    QMenuBar* bar = nullptr;
+};
+
+TEST_F(CommunicationSettingsDialogTest, WritesTypedSettingsAndReadsThemBack) {
+    QString opened, written, read, addressShown, rateShown, parityShown;
+    bool parityEnabled = false;
+    OpenSettings([&](TFormNastavAdr& dialog) {
+        opened = StatusText(dialog);
+        auto* address = qobject_cast<QLineEdit*>(backend.WidgetOf(*dialog.Edit1));
+        address->setFocus();
+        address->selectAll();
+        QTest::keyClicks(address, "42");
+        for (int step = 0; step < 4; ++step) {
+            QTest::keyClick(List(*dialog.ComboBox1), Qt::Key_Down); // 9600 -> 115200 Bd
+        }
+        QTest::keyClick(List(*dialog.ComboBox2), Qt::Key_Down); // Modbus
+        parityEnabled = backend.WidgetOf(*dialog.ComboBox3)->isEnabled();
+        QTest::keyClick(List(*dialog.ComboBox3), Qt::Key_Down);
+        QTest::keyClick(List(*dialog.ComboBox3), Qt::Key_Down); // "žádná"
+        Click(*dialog.Button1);
+        written = StatusText(dialog);
+        address->selectAll();
+        QTest::keyClicks(address, "7");
+        Click(*dialog.Button2);
+        read = StatusText(dialog);
+        addressShown = address->text();
+        rateShown = List(*dialog.ComboBox1)->currentText();
+        parityShown = List(*dialog.ComboBox3)->currentText();
+        Click(*dialog.Button4);
+    });
+    EXPECT_EQ(opened, QString(" "));
+    EXPECT_TRUE(parityEnabled) << "the parity list follows the choice of Modbus";
+    EXPECT_EQ(written, QString(" Konfigurace zapsána.")) << emulator->Output();
+    EXPECT_EQ(read, QString(" Konfigurace přečtena.")) << emulator->Output();
+    EXPECT_EQ(addressShown, QString("42"));
+    EXPECT_EQ(rateShown, QString("115200 Bd"));
+    EXPECT_EQ(parityShown, QString("žádná"));
+    EXPECT_EQ(main->Data()->Config, ModuleConfig{}) << "left with Cancel";
+}
+
+TEST_F(CommunicationSettingsDialogTest, CloseButtonAndCancelDuringAReadLeaveTheDialogOpen) {
+    bool firedDuringRead = false, openAfterAttempts = false, openAfterRead = false;
+    QString read;
+    OpenSettings([&](TFormNastavAdr& dialog) {
+        QWidget* window = backend.WindowOf(dialog);
+        // Due at once: it fires in the first run of pending messages inside the read.
+        QTimer::singleShot(0, window, [&, window] {
+            firedDuringRead = dialog.SequenceRunning();
+            window->close();
+            Click(*dialog.Button4);
+            openAfterAttempts = window->isVisible();
+        });
+        Click(*dialog.Button2);
+        read = StatusText(dialog);
+        openAfterRead = window->isVisible();
+        Click(*dialog.Button4);
+    });
+    EXPECT_TRUE(firedDuringRead);
+    EXPECT_TRUE(openAfterAttempts);
+    EXPECT_TRUE(openAfterRead);
+    EXPECT_EQ(read, QString(" Konfigurace přečtena.")) << emulator->Output();
+}
+
+} // namespace
+} // namespace ostrevan::gui
