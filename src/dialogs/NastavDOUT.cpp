@@ -200,7 +200,8 @@ void TFormNastavDOUT::ShowFailure(std::uint8_t status) {
 }
 
 void TFormNastavDOUT::PrectiData(ModuleConfig& config) {
-    if (data_ == nullptr || !ConnectionUsable(*data_)) {
+    // A sequence never starts inside another one, whoever asks for it.
+    if (data_ == nullptr || !ConnectionUsable(*data_) || sequence_.Busy()) {
         return;
     }
     SequenceGuard::Running running(sequence_);
@@ -223,7 +224,8 @@ void TFormNastavDOUT::PrectiData(ModuleConfig& config) {
 }
 
 void TFormNastavDOUT::ZapisData(ModuleConfig config) {
-    if (data_ == nullptr || !ConnectionUsable(*data_)) {
+    // A sequence never starts inside another one, whoever asks for it.
+    if (data_ == nullptr || !ConnectionUsable(*data_) || sequence_.Busy()) {
         return;
     }
     SequenceGuard::Running running(sequence_);

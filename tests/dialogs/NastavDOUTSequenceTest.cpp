@@ -232,6 +232,9 @@ TEST_F(NastavDOUTTest, ClicksAndClosingDuringASequenceStartNothing) {
                 control->Click();
             }
             form->Close();
+            ModuleConfig other;
+            form->PrectiData(other); // the published sequences too
+            form->ZapisData(other);
             visibleInside = visibleInside && form->Visible();
         };
         (write ? form->Button1 : form->Button2)->Click();
