@@ -155,7 +155,7 @@ private:
     int fd_ = -1;
     bool ok_ = false;
     std::vector<std::uint8_t> datagram_ =
-        ostrevan::sim::lan::Encode({1, kBaud, ostrevan::sim::torlink2::EncodeRequest(kRequest)});
+        ostrevan::sim::lan::Encode({1, kBaud, ostrevan::sim::torlink2::EncodeRequest(kRequest, 1)});
     std::array<std::uint8_t, 256> buffer_{};
 };
 
@@ -196,7 +196,7 @@ public:
 private:
     int fd_ = -1;
     bool ok_ = false;
-    std::vector<std::uint8_t> frame_ = ostrevan::sim::torlink2::EncodeRequest(kRequest);
+    std::vector<std::uint8_t> frame_ = ostrevan::sim::torlink2::EncodeRequest(kRequest, 1);
     std::array<std::uint8_t, 64> buffer_{};
 };
 

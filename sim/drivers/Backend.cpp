@@ -3,6 +3,9 @@
 #include "drivers/DriverCodes.h"
 #include "module/Module.h"
 
+#include <chrono>
+#include <random>
+
 namespace ostrevan::sim {
 
 int Backend::SendTorlink2(const Request&, Reply&) {
@@ -20,6 +23,17 @@ bool IsModuleBaud(std::uint32_t baud) {
         }
     }
     return false;
+}
+
+std::uint32_t RandomStart() {
+    // random_device throws when the system has no random source; nothing may leave a
+    // library as an exception.
+    try {
+        return std::random_device{}();
+    } catch (...) {
+        return static_cast<std::uint32_t>(
+            std::chrono::steady_clock::now().time_since_epoch().count());
+    }
 }
 
 } // namespace ostrevan::sim

@@ -36,4 +36,9 @@ protected:
 // The baud rates a module can run at (its rate codes).
 bool IsModuleBaud(std::uint32_t baud);
 
+// A value to start a connection's request counters at, drawn from the system's random
+// source (the clock when there is none), so that the counters of a new connection cannot
+// be foreseen from the last one's.
+std::uint32_t RandomStart();
+
 } // namespace ostrevan::sim

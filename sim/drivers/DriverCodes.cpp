@@ -6,22 +6,12 @@ namespace ostrevan::sim::code {
 
 namespace {
 
-const char* KnownText(int code) {
+// Texts every library gives alike: the program's own codes, misuse of the operations, and
+// the module's refusals, which reach every interface the same way.
+const char* CommonText(int code) {
     switch (code) {
     case kOk:
         return "V pořádku";
-    case kTimeout:
-        return "Vypršel časový limit odpovědi modulu";
-    case kNoAnswer:
-        return "Modul neodpovídá";
-    case kChecksum:
-        return "Chyba kontrolního součtu odpovědi";
-    case kPortOpen:
-        return "Sériový port nelze otevřít";
-    case kSocketOpen:
-        return "UDP socket nelze otevřít";
-    case kBadIpAddress:
-        return "Chybná IP adresa";
     case kBadHandle:
         return "Neplatné číslo spojení";
     case kBadParameter:
@@ -30,22 +20,6 @@ const char* KnownText(int code) {
         return "Chyba při sestavení požadavku";
     case kNoOperation:
         return "Funkce ovladače není k dispozici";
-    case kSendFailed:
-        return "Chyba při odesílání dat";
-    case kBadReply:
-        return "Chybná odpověď modulu";
-    case kPortConfig:
-        return "Parametry sériového portu nelze nastavit";
-    case kModbusIllegalFunction:
-        return "Modbus: nepodporovaná funkce";
-    case kModbusIllegalData:
-        return "Modbus: chybná data požadavku";
-    case kModbusException:
-        return "Modbus: modul vrátil výjimku";
-    case kStateNotSaved:
-        return "Konfiguraci modulu nelze uložit";
-    case kReceiveFailed:
-        return "Chyba při příjmu dat";
     case modstatus::kUnknownCommand:
         return "Modul odmítl příkaz: neznámý příkaz";
     case modstatus::kUnknownItem:
@@ -63,10 +37,117 @@ const char* KnownText(int code) {
     }
 }
 
+// A module that is reached over a line (serial or behind the LAN converter).
+const char* ReplyText(int code) {
+    switch (code) {
+    case kTimeout:
+        return "Vypršel časový limit odpovědi modulu";
+    case kChecksum:
+        return "Chyba kontrolního součtu odpovědi";
+    default:
+        return nullptr;
+    }
+}
+
+const char* SerialText(int code) {
+    switch (code) {
+    case kPortOpen:
+        return "Sériový port nelze otevřít";
+    case kPortConfig:
+        return "Parametry sériového portu nelze nastavit";
+    case kSendFailed:
+        return "Chyba při odesílání dat na sériový port";
+    case kReceiveFailed:
+        return "Chyba při příjmu dat ze sériového portu";
+    default:
+        return ReplyText(code);
+    }
+}
+
+const char* ModbusText(int code) {
+    switch (code) {
+    case kModbusIllegalFunction:
+        return "Modbus: nepodporovaná funkce";
+    case kModbusIllegalData:
+        return "Modbus: chybná data požadavku";
+    case kModbusException:
+        return "Modbus: modul vrátil výjimku";
+    default:
+        return SerialText(code);
+    }
+}
+
+const char* LanText(int code) {
+    switch (code) {
+    case kSocketOpen:
+        return "UDP socket nelze otevřít";
+    case kBadIpAddress:
+        return "Chybná IP adresa";
+    case kSendFailed:
+        return "Chyba při odesílání datagramu UDP";
+    default:
+        return ReplyText(code);
+    }
+}
+
+std::string CardText(int code, std::string_view where) {
+    switch (code) {
+    case kNoAnswer:
+        return "Modul " + std::string(where) + " neodpovídá";
+    case kStateNotSaved:
+        return "Konfiguraci modulu " + std::string(where) + " nelze uložit";
+    default:
+        return {};
+    }
+}
+
+std::string InterfaceText(int code, const Wording& wording) {
+    const char* text = nullptr;
+    switch (wording.interface) {
+    case Interface::SerialTorlink2:
+        text = SerialText(code);
+        break;
+    case Interface::SerialModbus:
+        text = ModbusText(code);
+        break;
+    case Interface::Lan:
+        text = LanText(code);
+        break;
+    case Interface::Card:
+        return CardText(code, wording.where);
+    }
+    return text != nullptr ? text : "";
+}
+
 } // namespace
 
-std::string ErrorTextUtf8(int code) {
-    if (const char* text = KnownText(code)) {
+Wording WordingFor(std::string_view baseName) {
+    if (baseName == "KXDCOM") {
+        return {Interface::SerialTorlink2, {}};
+    }
+    if (baseName == "KXDMCOM") {
+        return {Interface::SerialModbus, {}};
+    }
+    if (baseName == "KXD330") {
+        return {Interface::Lan, {}};
+    }
+    if (baseName == "KXD204") {
+        return {Interface::Card, "na kartě KX-204"};
+    }
+    if (baseName == "KXD320") {
+        return {Interface::Card, "na převodníku KX-320"};
+    }
+    if (baseName == "KXD340Q") {
+        return {Interface::Card, "na kartě KX-340Q"};
+    }
+    return {Interface::Card, "na kartě KX-310"};
+}
+
+std::string ErrorTextUtf8(int code, const Wording& wording) {
+    if (const char* text = CommonText(code)) {
+        return text;
+    }
+    if (std::string text = InterfaceText(code, wording); !text.empty()) {
         return text;
     }
     return "Chyba ovladače č. " + std::to_string(code);

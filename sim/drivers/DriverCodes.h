@@ -1,10 +1,15 @@
 // The stand-in drivers' own result codes (below 100) and their Czech texts. The module's
 // refusal statuses (module/ModuleRequest.h) share this code space; 9 and 10 are the
 // program's own codes, worded here as every driver must word them.
+//
+// Each library words only the codes it can give, and in the terms of its own interface: a
+// COM library speaks of its serial port, the LAN library of its UDP socket, a card library
+// of its card. A code that is not the library's gets a generic text that names the number.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ostrevan::sim::code {
 
@@ -28,8 +33,20 @@ inline constexpr int kModbusException = 16;
 inline constexpr int kStateNotSaved = 17;
 inline constexpr int kReceiveFailed = 18;
 
-// The text of a code in UTF-8; codes without a text of their own get a generic one that
-// names the number.
-std::string ErrorTextUtf8(int code);
+enum class Interface : std::uint8_t { SerialTorlink2, SerialModbus, Lan, Card };
+
+// How one library words its texts.
+struct Wording {
+    Interface interface = Interface::Card;
+    // For a card library, where its module sits, as it reads after "Modul"
+    // ("na kartě KX-310"); empty for the others.
+    std::string_view where;
+};
+
+// The wording of the library with the base name (KXDCOM, KXD330, ...).
+Wording WordingFor(std::string_view baseName);
+
+// The text of a code in UTF-8, in the library's wording.
+std::string ErrorTextUtf8(int code, const Wording& wording);
 
 } // namespace ostrevan::sim::code

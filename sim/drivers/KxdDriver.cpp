@@ -282,7 +282,8 @@ KXD_EXPORT std::int32_t KXD_CALL KXD_OP(_Error)(std::int32_t errorCode, KxdSlot*
     if (text == nullptr) {
         return code::kBadParameter;
     }
-    const std::string bytes = ostrevan::text::EncodeCp1250(code::ErrorTextUtf8(errorCode));
+    const std::string bytes = ostrevan::text::EncodeCp1250(
+        code::ErrorTextUtf8(errorCode, code::WordingFor(KXD_TEXT(KXD_BASE))));
     std::size_t i = 0;
     for (; i < bytes.size() && i < kTextSlotsWithText; ++i) {
         text[i] = static_cast<std::uint8_t>(bytes[i]);

@@ -2,12 +2,14 @@
 
 #include "drivers/DriverCodes.h"
 #include "wire/LanDatagram.h"
+#include "wire/ReplyMatch.h"
 #include "wire/Torlink2.h"
 
 namespace ostrevan::sim {
 
 LanBackend::LanBackend(UdpSocket socket, UdpPeer converter, std::uint32_t timeoutMs)
-    : socket_(std::move(socket)), converter_(converter), timeoutMs_(timeoutMs) {}
+    : socket_(std::move(socket)), converter_(converter), timeoutMs_(timeoutMs),
+      sequence_(static_cast<std::uint16_t>(RandomStart())) {}
 
 std::optional<LanBackend> LanBackend::Open(const std::string& ip, std::uint32_t port,
                                            std::uint32_t timeoutMs, int& error) {
@@ -48,7 +50,9 @@ int LanBackend::SendTorlink2(const Request& request, Reply& reply) {
         connected_ = true;
     }
     ++sequence_;
-    const lan::Datagram outgoing{sequence_, config_.baud, torlink2::EncodeRequest(request)};
+    const lan::Datagram outgoing{
+        sequence_, config_.baud,
+        torlink2::EncodeRequest(request, static_cast<std::uint8_t>(sequence_))};
     if (!socket_.Send(lan::Encode(outgoing))) {
         return code::kSendFailed;
     }
@@ -69,7 +73,7 @@ int LanBackend::SendTorlink2(const Request& request, Reply& reply) {
         if (!decoded) {
             return code::kChecksum;
         }
-        if (decoded->address != request.address) {
+        if (!ReplyAnswers(Protocol::Torlink2, outgoing.frame, incoming->frame)) {
             continue;
         }
         reply = decoded->reply;

@@ -3,6 +3,7 @@
 #include "drivers/DriverCodes.h"
 #include "wire/FrameSplitter.h"
 #include "wire/ModbusRtu.h"
+#include "wire/ReplyMatch.h"
 #include "wire/Torlink2.h"
 
 #include <array>
@@ -23,7 +24,7 @@ std::string ComPortDevice(std::uint32_t port) {
 }
 
 SerialBackend::SerialBackend(SerialLine line, Protocol protocol)
-    : line_(std::move(line)), protocol_(protocol) {}
+    : line_(std::move(line)), protocol_(protocol), tag_(static_cast<std::uint8_t>(RandomStart())) {}
 
 std::optional<SerialBackend> SerialBackend::Open(std::uint32_t port, Protocol protocol) {
     auto line = SerialLine::Open(ComPortDevice(port));
@@ -41,8 +42,6 @@ int SerialBackend::SetConfig(const LinkConfig& config) {
     const LineParity parity = protocol_ == Protocol::ModbusRtu
                                   ? ParityFromDriverCode(config.parityCode)
                                   : LineParity::None;
-    // Bytes received at the old rate or parity mean nothing at the new one.
-    unsettled_ = true;
     if (!line_.Configure(config.baud, parity)) {
         return code::kPortConfig;
     }
@@ -50,19 +49,9 @@ int SerialBackend::SetConfig(const LinkConfig& config) {
     return code::kOk;
 }
 
-template <typename Match>
-int SerialBackend::Exchange(std::span<const std::uint8_t> request, Match matches,
+int SerialBackend::Exchange(std::span<const std::uint8_t> request,
                             std::vector<std::uint8_t>& reply) {
-    if (unsettled_) {
-        line_.DiscardInput();
-    }
-    unsettled_ = true;
-    return SendAndReceive(request, matches, reply);
-}
-
-template <typename Match>
-int SerialBackend::SendAndReceive(std::span<const std::uint8_t> request, Match matches,
-                                  std::vector<std::uint8_t>& reply) {
+    line_.DiscardInput();
     if (!line_.WriteAll(request)) {
         return code::kSendFailed;
     }
@@ -70,16 +59,12 @@ int SerialBackend::SendAndReceive(std::span<const std::uint8_t> request, Match m
         std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.timeoutMs);
     FrameSplitter splitter(Direction::Reply, {protocol_});
     std::array<std::uint8_t, 256> chunk{};
-    bool passedOver = false;
     for (;;) {
         while (auto frame = splitter.Next()) {
-            if (matches(frame->bytes)) {
+            if (ReplyAnswers(protocol_, request, frame->bytes)) {
                 reply = std::move(frame->bytes);
-                // Clean only when the reply was all the line brought.
-                unsettled_ = passedOver || splitter.Pending() > 0 || splitter.Discarded() > 0;
                 return code::kOk;
             }
-            passedOver = true;
         }
         const long n = line_.ReadSome(chunk, deadline);
         if (n < 0) {
@@ -99,39 +84,40 @@ int SerialBackend::SendTorlink2(const Request& request, Reply& reply) {
         return code::kNoOperation;
     }
     std::vector<std::uint8_t> frame;
-    const int result = Exchange(
-        torlink2::EncodeRequest(request),
-        [&](const std::vector<std::uint8_t>& bytes) {
-            const auto decoded = torlink2::DecodeReply(bytes);
-            return decoded && decoded->address == request.address;
-        },
-        frame);
+    const int result = Exchange(torlink2::EncodeRequest(request, NextTag()), frame);
     if (result == code::kOk) {
         reply = torlink2::DecodeReply(frame)->reply;
     }
     return result;
 }
 
+namespace {
+
+// The program's request names the eight Torlink-2 bytes it carries; on the wire the tag
+// follows them. Anything else goes out as the program gave it, and the module answers it
+// with an exception.
+std::vector<std::uint8_t> WireModbusRequest(std::span<const std::uint8_t> request,
+                                            std::uint8_t tag) {
+    std::vector<std::uint8_t> frame(request.begin(), request.end());
+    const bool moduleRequest = frame.size() == 4 + modbus::kProgramRequestCount &&
+                               frame[1] == modbus::kFunction && frame[2] == 0 &&
+                               frame[3] == modbus::kProgramRequestCount;
+    if (moduleRequest) {
+        frame[3] = static_cast<std::uint8_t>(modbus::kRequestCount);
+        frame.push_back(tag);
+    }
+    modbus::AppendCrc(frame);
+    return frame;
+}
+
+} // namespace
+
 int SerialBackend::SendModbus(std::span<const std::uint8_t> request,
                               std::vector<std::uint8_t>& reply) {
     if (protocol_ != Protocol::ModbusRtu || request.size() < 7) {
         return code::kBadParameter;
     }
-    std::vector<std::uint8_t> frame(request.begin(), request.end());
-    modbus::AppendCrc(frame);
-    // A reply belongs to this request when it comes from the same address and, unless it
-    // is an exception, echoes the Command and Param.
-    const int result = Exchange(
-        frame,
-        [&](const std::vector<std::uint8_t>& bytes) {
-            const auto decoded = modbus::DecodeReply(bytes);
-            if (!decoded || decoded->address != request[0]) {
-                return false;
-            }
-            return decoded->exception != 0 ||
-                   (decoded->command == request[5] && decoded->param == request[6]);
-        },
-        reply);
+    const int result = Exchange(WireModbusRequest(request, NextTag()), reply);
     if (result != code::kOk) {
         return result;
     }

@@ -1,5 +1,11 @@
 // The standard COM port: Torlink-2 or Modbus RTU frames over a serial device.
 //
+// A reply counts only when it answers the request just sent (wire/ReplyMatch.h): every
+// request carries a tag of its own, new for each request, which the module echoes with the
+// request's address, Command, Param and item. Whatever waits on the line is dropped before
+// each request, and a frame that answers another request is read and passed over, so a
+// module that answers after the time-out can never hand its reply to the next request.
+//
 // COM port n is the device named by the environment variable KXD_COM<n> when it is set
 // (KXD_COM1=/dev/pts/7, KXD_COM3=/dev/ttyUSB0), else /dev/ttyS<n-1>.
 #pragma once
@@ -27,20 +33,17 @@ public:
 
 private:
     SerialBackend(SerialLine line, Protocol protocol);
-    // Sends `request` and waits for the first whole reply frame that `matches`.
-    template <typename Match>
-    int Exchange(std::span<const std::uint8_t> request, Match matches,
-                 std::vector<std::uint8_t>& reply);
-    template <typename Match>
-    int SendAndReceive(std::span<const std::uint8_t> request, Match matches,
-                       std::vector<std::uint8_t>& reply);
+    // Empties the line, sends the request frame and waits for the first whole reply frame
+    // that answers it.
+    int Exchange(std::span<const std::uint8_t> request, std::vector<std::uint8_t>& reply);
+    std::uint8_t NextTag() { return ++tag_; }
 
     SerialLine line_;
     Protocol protocol_;
-    // Set until an exchange ends cleanly: bytes of an unfinished exchange (a reply after
-    // its time-out, the rest of a torn frame) or from before the line was set up may still
-    // arrive, so the next request first empties the line.
-    bool unsettled_ = true;
+    // The tag of the last request. Its first value is drawn at random, so that a reply
+    // still on its way from an earlier connection on the same line hardly ever carries the
+    // tag of the first request of this one.
+    std::uint8_t tag_ = 0;
 };
 
 } // namespace ostrevan::sim

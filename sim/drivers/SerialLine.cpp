@@ -158,12 +158,13 @@ bool SerialLine::Configure(std::uint32_t baud, LineParity parity) {
 }
 
 void SerialLine::DiscardInput() {
-    ::tcflush(fd_, TCIFLUSH);
-    // A pseudo-terminal may still hold bytes that reached it before the flush; read them
-    // away too.
+    // Read away rather than flushed: on an empty line, as before nearly every request, that
+    // costs one call that finds nothing, and a pseudo-terminal's bytes still on their way
+    // to the queue when a flush would have come are read away too.
     std::array<std::uint8_t, 256> sink{};
     for (int round = 0; round < kMostDiscardRounds; ++round) {
-        if (::read(fd_, sink.data(), sink.size()) <= 0) {
+        const ssize_t n = ::read(fd_, sink.data(), sink.size());
+        if (n < static_cast<ssize_t>(sink.size())) {
             break;
         }
     }

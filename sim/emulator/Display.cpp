@@ -196,8 +196,8 @@ private:
     static std::string ShortExchange(const ExchangeRecord& record) {
         const auto space = record.transport.find(' ');
         std::string text = record.transport.substr(0, space) + "  ";
-        text += record.request ? "addr " + std::to_string(record.request->address) + " " +
-                                     DescribeRequest(*record.request)
+        text += record.request ? "addr " + std::to_string(record.request->address) + " tag " +
+                                     Hex2(record.tag) + " " + DescribeRequest(*record.request)
                                : std::string("?");
         if (record.reply && record.answered) {
             text += " -> status " + std::to_string(record.reply->status) + ", " +
@@ -303,7 +303,8 @@ std::string DescribeExchange(const ExchangeRecord& record) {
     if (record.request) {
         const auto& r = *record.request;
         text += " addr " + std::to_string(r.address) + " cmd 0x" + Hex2(r.command) + " param 0x" +
-                Hex2(r.param) + " data " + HexBytes(r.data) + " (" + DescribeRequest(r) + ")";
+                Hex2(r.param) + " data " + HexBytes(r.data) + " tag 0x" + Hex2(record.tag) + " (" +
+                DescribeRequest(r) + ")";
     }
     text += " -> ";
     if (record.reply && record.answered) {

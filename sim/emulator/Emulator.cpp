@@ -263,7 +263,8 @@ private:
         const Millis now = Now();
         Served served = Serve(module_, frame, baud, parity, now);
 
-        ExchangeRecord record{now, std::move(transport), served.request, served.reply, false, {}};
+        ExchangeRecord record{
+            now, std::move(transport), served.request, served.tag, served.reply, false, {}};
         if (served.bytes.empty()) {
             record.note = SilenceReason(served.request, frame.protocol, baud, parity, activeLine,
                                         activeAddress);

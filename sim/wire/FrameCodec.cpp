@@ -44,13 +44,9 @@ std::size_t ModbusLength(std::span<const std::uint8_t> head, Direction direction
     return (direction == Direction::Request ? 4 : 8) + count + modbus::kCrcLength;
 }
 
-std::vector<std::uint8_t> Torlink2Reply(const Request& request, const Reply& reply) {
-    return torlink2::EncodeReply(request.address, reply);
-}
-
 constexpr FrameCodec kTorlink2Codec{
-    Protocol::Torlink2, 1, Torlink2Length, 1, Torlink2ChecksumOk, torlink2::EncodeRequest,
-    Torlink2Reply};
+    Protocol::Torlink2,   1, Torlink2Length, 1, Torlink2ChecksumOk, torlink2::EncodeRequest,
+    torlink2::EncodeReply};
 constexpr FrameCodec kModbusCodec{
     Protocol::ModbusRtu, 2, ModbusLength, modbus::kCrcLength, modbus::CrcOk, modbus::EncodeRequest,
     modbus::EncodeReply};

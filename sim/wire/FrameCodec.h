@@ -4,6 +4,7 @@
 #pragma once
 
 #include "module/ModuleRequest.h"
+#include "wire/Echo.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,9 +28,9 @@ struct FrameCodec {
     std::size_t checksumLength;
     // Tests the checksum of one whole frame.
     bool (*checksumOk)(std::span<const std::uint8_t> frame);
-    // Builds a request frame, and the reply frame to a request.
-    std::vector<std::uint8_t> (*buildRequest)(const Request& request);
-    std::vector<std::uint8_t> (*buildReply)(const Request& request, const Reply& reply);
+    // Builds a request frame, and a reply frame with the echo of its request.
+    std::vector<std::uint8_t> (*buildRequest)(const Request& request, std::uint8_t tag);
+    std::vector<std::uint8_t> (*buildReply)(const Echo& echo, const Reply& reply);
 };
 
 const FrameCodec& CodecFor(Protocol protocol);

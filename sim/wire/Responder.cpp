@@ -17,12 +17,17 @@ LineSettings LineOf(Protocol protocol, std::uint32_t baud, LineParity parity) {
 
 Served ServeTorlink2(Module& module, const Frame& frame, const LineSettings& line, Millis now) {
     Served served;
-    served.request = torlink2::DecodeRequest(frame.bytes);
-    if (!served.request || !module.Hears(line, served.request->address)) {
+    const auto decoded = torlink2::DecodeRequest(frame.bytes);
+    if (!decoded) {
         return served;
     }
-    served.reply = module.Execute(*served.request, now);
-    served.bytes = torlink2::EncodeReply(served.request->address, *served.reply);
+    served.request = decoded->request;
+    served.tag = decoded->tag;
+    if (!module.Hears(line, decoded->request.address)) {
+        return served;
+    }
+    served.reply = module.Execute(decoded->request, now);
+    served.bytes = torlink2::EncodeReply(EchoOf(decoded->request, decoded->tag), *served.reply);
     return served;
 }
 
@@ -33,6 +38,7 @@ Served ServeModbus(Module& module, const Frame& frame, const LineSettings& line,
         return served;
     }
     served.request = decoded->request;
+    served.tag = decoded->tag;
     if (!module.Hears(line, decoded->address)) {
         return served;
     }
@@ -42,7 +48,7 @@ Served ServeModbus(Module& module, const Frame& frame, const LineSettings& line,
         return served;
     }
     served.reply = module.Execute(*served.request, now);
-    served.bytes = modbus::EncodeReply(*served.request, *served.reply);
+    served.bytes = modbus::EncodeReply(EchoOf(*served.request, decoded->tag), *served.reply);
     return served;
 }
 

@@ -1,20 +1,11 @@
 // The settings file reader and writer: a Windows INI file in Windows-1250, read and written
-// one key at a time.
-//
-// Section and key names match without regard to letter case (ASCII and the accented
-// Windows-1250 letters); values are trimmed of blanks. Within a file the first matching
-// section and, inside it, the first matching key win; lines without '=' and comment lines
-// (';') take no part in a lookup. A write changes only the line of its key: every other line,
-// comment and unknown section stays byte for byte. A missing key goes after the last line of
-// its section that is neither blank nor a comment, a missing section goes to the end of the
-// file, and the file is created by the first write.
+// one key at a time. The INI text rules are those of IniText.h (lookup, where a new key goes,
+// values cut at a line break, quotes); how the file is read and replaced on disk is in
+// IniFileAccess.h (only a regular file, atomic replacement, leftovers, the in-place rewrite).
 //
 // Every read reads the file afresh and every write rewrites it at once, so each key is on
-// disk as soon as it is written. A write replaces the file atomically (a new file beside it,
-// flushed to disk, then renamed over it): a crash or a full disk leaves either the old file
-// or the new one, never a truncated one. A file that is a symbolic link is replaced where
-// the link leads, and the link stays. Its keys cannot be written while the file itself lacks
-// write permission, even where its folder would allow a new file.
+// disk as soon as it is written. A file that is not a regular file (a FIFO, a device, a link
+// to one) or is larger than any settings file reads as a missing one and cannot be written.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +29,7 @@ public:
     const std::string& FileName() const { return fileName_; }
 
     // Names, values and results are UTF-8; fallback when the file, the section or the key is
-    // missing (a key with an empty value gives the empty text).
+    // missing or the file cannot be read (a key with an empty value gives the empty text).
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view fallback) const;
     // Throws EIniFileError when the key cannot be written; the file is then left as it was.

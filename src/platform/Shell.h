@@ -7,7 +7,9 @@
 namespace ostrevan::platform {
 
 // Started detached, with an argument vector (never through a shell command line). The
-// outcome is not reported: a missing document or browser goes unnoticed, as callers expect.
-void ShellOpen(const std::string& target, const std::string& parameters, const std::string& folder);
+// opening program is taken from the system's folders only, never from the current folder.
+// True when it was started; what it then makes of the target is not reported: a missing
+// document or browser goes unnoticed, as callers expect.
+bool ShellOpen(const std::string& target, const std::string& parameters, const std::string& folder);
 
 } // namespace ostrevan::platform

@@ -70,6 +70,16 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
+// The settings file asks only for a 32-bit value: leading zeros count against no digit limit
+// there, unlike the operator's eight digits ("0x000000010" is 16, "0x100000000" too wide).
+bool ParseHexValue(std::string_view digits, std::int32_t& value) {
+    const std::size_t significant = digits.find_first_not_of('0');
+    if (significant == std::string_view::npos) {
+        return ParseHexDigits(digits.substr(0, 1), value); // all zeros; none gives false
+    }
+    return ParseHexDigits(digits.substr(significant), value);
+}
+
 } // namespace
 
 bool TryStrToInt(std::string_view text, std::int32_t& value) {
@@ -95,10 +105,10 @@ bool ParseByteInRange(std::string_view text, std::int32_t low, std::int32_t high
 
 bool TrySettingsInt(std::string_view text, std::int32_t& value) {
     if ((StartsWith(text, "0x") || StartsWith(text, "0X")) && text.size() > 2) {
-        return ParseHexDigits(text.substr(2), value);
+        return ParseHexValue(text.substr(2), value);
     }
     if (StartsWith(text, "$")) {
-        return ParseHexDigits(text.substr(1), value);
+        return ParseHexValue(text.substr(1), value);
     }
     return ParseDecimal(text, value);
 }

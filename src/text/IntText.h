@@ -19,9 +19,10 @@ bool ParseByteInRange(std::string_view text, std::int32_t low, std::int32_t high
                       std::uint8_t& value);
 
 // A settings-file value. Hexadecimal when it begins with "0x" or "0X" and has more than two
-// characters, or begins with "$" (one to eight digits after the prefix); otherwise an
-// optional sign and decimal digits within the signed 32-bit range. False, value untouched,
-// for an empty or invalid text.
+// characters, or begins with "$" (hexadecimal digits after the prefix whose value fits in 32
+// bits, leading zeros not counted: "0x000000010" is 16); otherwise an optional sign and
+// decimal digits within the signed 32-bit range. False, value untouched, for an empty or
+// invalid text.
 bool TrySettingsInt(std::string_view text, std::int32_t& value);
 
 // A settings-file value stored in a field of type Field: the value's low-order bits, or

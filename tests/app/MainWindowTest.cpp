@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ostrevan {
 namespace {
 
@@ -284,6 +287,27 @@ TEST_F(MainWindow, AnUnwritableSettingsFileKeepsTheWindowOpenAndALaterCloseRetri
     EXPECT_TRUE(application.Terminated());
     EXPECT_EQ(IniFile(path).ReadString("Připojení", "Adresa", ""), "9");
     EXPECT_EQ(backend.ErrorBoxes().size(), 1U);
+}
+
+// A settings file that is no regular file (here a FIFO, which would block a plain open for
+// good) is one that cannot be read: the program starts with its defaults, and closing shows
+// the error of a file that cannot be written. A hang ends the test binary through the alarm.
+TEST_F(MainWindow, ASettingsFileThatIsNoRegularFileStartsWithDefaultsAndCannotBeSaved) {
+    ASSERT_EQ(::mkfifo(settings.IniPath().c_str(), 0666), 0);
+    ::alarm(60);
+    TForm1& form = Start();
+    ASSERT_NE(form.Data(), nullptr);
+    TData defaults;
+    ResetData(&defaults);
+    EXPECT_EQ(*form.Data(), defaults);
+
+    EXPECT_FALSE(application.HandleInput([&] { form.Konec2->Click(); }));
+    ::alarm(0);
+
+    ASSERT_EQ(backend.ErrorBoxes().size(), 1U);
+    EXPECT_EQ(backend.ErrorBoxes()[0].Message, "Unable to write to " + settings.IniPath());
+    EXPECT_TRUE(form.Visible());
+    EXPECT_TRUE(std::filesystem::is_fifo(settings.IniPath()));
 }
 
 TEST_F(MainWindow, HelpOpensTheDocumentByItsBareName) {

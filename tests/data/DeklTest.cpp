@@ -106,6 +106,25 @@ TEST_F(Settings, LoadCases) {
         std::function<void(TData&)> change; // what the load changes in the defaults
     } cases[] = {
         {"address without interface", "[Připojení]\r\nAdresa=7\r\n", false, [](TData&) {}},
+        {"stored interface name jkl reads as none stored",
+         "[Připojení]\r\nRozhraní=jkl\r\nAdresa=7\r\n[KX-330]\r\nIP adresa=127.0.0.5\r\n", false,
+         [](TData&) {}},
+        {"quoted values and hexadecimal with leading zeros",
+         "[Připojení]\r\nRozhraní=\"KX-330\"\r\nAdresa=0x000000010\r\n"
+         "Rychlost='19200'\r\n[KX-330]\r\nIP adresa='127.0.0.5'\r\n",
+         true,
+         [](TData& d) {
+             d.InterfaceType = 4;
+             d.ModuleAddress = 16;
+             d.BaudRate = 19200;
+             d.IpAddress = "127.0.0.5";
+         }},
+        {"channel outside 0..3 kept as stored: the dialog checks it",
+         "[Připojení]\r\nRozhraní=KX-340Q\r\n[KX-340Q]\r\nŘadič EUART=7\r\n", true,
+         [](TData& d) {
+             d.InterfaceType = 6;
+             d.EuartIndex = 7;
+         }},
         {"LAN converter",
          "[Připojení]\r\nRozhraní=KX-330\r\n[KX-330]\r\nIP adresa=127.0.0.5\r\n"
          "UDP port=6000\r\nUDP timeout=500\r\n",
@@ -353,6 +372,19 @@ TEST_F(Settings, LoadGivesBackWhatTheLastSavesStored) {
     expected.ComPort = first.ComPort;
     expected.Parity = first.Parity;
     EXPECT_EQ(third, expected);
+}
+
+// An address pasted with a line break and more lines after it: the next start reads the
+// address, and nothing that followed the break became a key of its own.
+TEST_F(Settings, ALineBreakInTheIpAddressAddsNothingToTheFile) {
+    TData data = SampleData(4);
+    data.IpAddress = "127.0.0.5\r\n[KX-204]\r\nBázová adresa=1";
+    ASSERT_TRUE(SaveSettings(&data));
+    TData loaded = Defaults();
+    ASSERT_TRUE(LoadSettings(&loaded));
+    EXPECT_EQ(loaded.IpAddress, "127.0.0.5");
+    EXPECT_EQ(loaded.IsaBaseAddress, 0x300);
+    EXPECT_EQ(IniFile(iniPath_).ReadString("KX-204", "Bázová adresa", "<missing>"), "<missing>");
 }
 
 TEST_F(Settings, CzechNamesAreWindows1250BytesOnDisk) {

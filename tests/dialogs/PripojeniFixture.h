@@ -96,6 +96,8 @@ public: // the rows of case tables act on the fixture
     }
     // Texts that reached the screen through an explicit repaint of Panel1.
     std::vector<std::string> Panel1Paints() const {
+        EXPECT_EQ(backend.PaintCount(), backend.Paints().size())
+            << "the backend no longer holds every repaint of this test";
         std::vector<std::string> texts;
         for (const auto& paint : backend.Paints()) {
             if (paint.Control == form->Panel1) {

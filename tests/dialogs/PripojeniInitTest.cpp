@@ -232,26 +232,42 @@ TEST_F(PripojeniTest, ComPortTextGivesTheDriverSixteenBitsAndTheRecordEight) {
 }
 
 TEST_F(PripojeniTest, LanConverterGetsItsRecordWithTheAddressTextWhereTheRecordKeepsIt) {
-    data.InterfaceType = 4;
-    Open();
-    form->Edit2->UserEdit("127.0.0.1");
-    form->Edit3->UserEdit("40123");
-    form->Edit4->UserEdit("500");
-    Press();
+    struct Accepted {
+        const char* Port;
+        const char* Timeout;
+        std::uint32_t UdpPort;
+        std::uint32_t UdpTimeout; // a time-out below 1000 is raised to 1000
+    };
+    for (const Accepted& row :
+         {Accepted{"40123", "500", 40123, 1000}, Accepted{"0", "999", 0, 1000},
+          Accepted{"1", "1000", 1, 1000}, Accepted{"65535", "65535", 65535, 65535}}) {
+        SCOPED_TRACE(std::string(row.Port) + " / " + row.Timeout);
+        if (ConnectionUsable(data)) {
+            DriverDone(data.InterfaceType, data.Handle);
+        }
+        fake::Reset();
+        ResetData(&data);
+        data.InterfaceType = 4;
+        Open();
+        form->Edit2->UserEdit("127.0.0.1");
+        form->Edit3->UserEdit(row.Port);
+        form->Edit4->UserEdit(row.Timeout);
+        Press();
 
-    EXPECT_EQ(data.UdpTimeout, 1000u) << "a shorter time-out is raised";
-    EXPECT_EQ(data.UdpPort, 40123u);
-    EXPECT_EQ(data.IpVersion, 4);
-    const auto inits = fake::CallsOf(kFakeInit);
-    ASSERT_EQ(inits.size(), 1u);
-    EXPECT_EQ(std::string(inits[0].Library), "KXD330");
-    EXPECT_STREQ(inits[0].Text, "127.0.0.1");
-    EXPECT_EQ(inits[0].Slots[1], 40123);
-    EXPECT_EQ(inits[0].Slots[2], 1000);
-    EXPECT_EQ(inits[0].Slots[3], 4);
-    // The library may keep reading the text for as long as the connection lasts.
-    EXPECT_EQ(UnpackParamText(data.DriverParams.data()), data.IpAddress.c_str());
-    EXPECT_EQ(data.Connected, 1);
+        EXPECT_EQ(data.UdpTimeout, row.UdpTimeout);
+        EXPECT_EQ(data.UdpPort, row.UdpPort);
+        EXPECT_EQ(data.IpVersion, 4);
+        const auto inits = fake::CallsOf(kFakeInit);
+        ASSERT_EQ(inits.size(), 1u);
+        EXPECT_EQ(std::string(inits[0].Library), "KXD330");
+        EXPECT_STREQ(inits[0].Text, "127.0.0.1");
+        EXPECT_EQ(inits[0].Slots[1], static_cast<std::int32_t>(row.UdpPort));
+        EXPECT_EQ(inits[0].Slots[2], static_cast<std::int32_t>(row.UdpTimeout));
+        EXPECT_EQ(inits[0].Slots[3], 4);
+        // The library may keep reading the text for as long as the connection lasts.
+        EXPECT_EQ(UnpackParamText(data.DriverParams.data()), data.IpAddress.c_str());
+        EXPECT_EQ(data.Connected, 1);
+    }
 }
 
 TEST_F(PripojeniTest, LanConverterRefusesPortAndTimeOutAfterStoringWhatCameBefore) {
@@ -262,6 +278,7 @@ TEST_F(PripojeniTest, LanConverterRefusesPortAndTimeOutAfterStoringWhatCameBefor
     };
     for (const Refusal& refusal :
          {Refusal{"70000", "2000", "Neplatný UDP port"}, Refusal{"-1", "2000", "Neplatný UDP port"},
+          Refusal{"65536", "2000", "Neplatný UDP port"},
           Refusal{"5001 ", "2000", "Neplatný UDP port"},
           Refusal{"5001", "65536", "Neplatný UDP timeout"},
           Refusal{"5001", "-5", "Neplatný UDP timeout"},
@@ -283,17 +300,40 @@ TEST_F(PripojeniTest, LanConverterRefusesPortAndTimeOutAfterStoringWhatCameBefor
     }
 }
 
+// The channel is the list position, cut to 16 bits: a stored channel outside 0..3 selects
+// nothing when the dialog opens, and an initialisation then sends position -1 as 65535.
 TEST_F(PripojeniTest, QuadCardChannelGoesToSlotThree) {
-    data.InterfaceType = 6;
-    Open();
-    form->ComboBox4->UserSelect(2); // "EUART3"
-    Press();
-    EXPECT_EQ(data.EuartIndex, 2);
-    EXPECT_EQ(data.DriverParams, (DriverParamBlock{0, 0, 0, 2}));
-    const auto inits = fake::CallsOf(kFakeInit);
-    ASSERT_EQ(inits.size(), 1u);
-    EXPECT_EQ(std::string(inits[0].Library), "KXD340Q");
-    EXPECT_EQ(inits[0].Slots[3], 2);
+    struct Channel {
+        std::int32_t Stored;
+        int Chosen; // -1: the operator leaves the list as the dialog opened it
+        int Shown;
+        std::int32_t Sent;
+    };
+    for (const Channel& row : {Channel{0, 2, 0, 2}, Channel{3, -1, 3, 3}, Channel{4, -1, -1, 65535},
+                               Channel{7, -1, -1, 65535}, Channel{-1, -1, -1, 65535},
+                               Channel{65536 + 2, -1, -1, 65535}, Channel{9, 1, -1, 1}}) {
+        SCOPED_TRACE("stored " + std::to_string(row.Stored) + ", chosen " +
+                     std::to_string(row.Chosen));
+        if (ConnectionUsable(data)) {
+            DriverDone(data.InterfaceType, data.Handle);
+        }
+        fake::Reset();
+        ResetData(&data);
+        data.InterfaceType = 6;
+        data.EuartIndex = row.Stored;
+        Open();
+        EXPECT_EQ(form->ComboBox4->ItemIndex(), row.Shown);
+        if (row.Chosen >= 0) {
+            form->ComboBox4->UserSelect(row.Chosen);
+        }
+        Press();
+        EXPECT_EQ(data.EuartIndex, row.Sent);
+        EXPECT_EQ(data.DriverParams, (DriverParamBlock{0, 0, 0, row.Sent}));
+        const auto inits = fake::CallsOf(kFakeInit);
+        ASSERT_EQ(inits.size(), 1u);
+        EXPECT_EQ(std::string(inits[0].Library), "KXD340Q");
+        EXPECT_EQ(inits[0].Slots[3], row.Sent);
+    }
 }
 
 TEST_F(PripojeniTest, RateAndParityReachSetConfigAsTheDriversCodes) {

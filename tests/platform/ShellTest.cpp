@@ -25,6 +25,7 @@ protected:
     void SetUp() override {
         const std::string script = bin_ / "xdg-open";
         std::ofstream(script) << "#!/bin/sh\n"
+                                 "PATH=/usr/bin:/bin\n"
                                  "{ pwd; printf '%s\\n' \"$#\" \"$@\"; } > '"
                               << record_ << ".part' && mv '" << record_ << ".part' '" << record_
                               << "'\n";
@@ -65,7 +66,7 @@ protected:
 // folder of the executable.
 TEST_F(Shell, BareDocumentNameIsResolvedInTheCurrentFolder) {
     fs::current_path(current_.Path());
-    ShellOpen("Ostrevan_Napoveda.pdf", "", "");
+    EXPECT_TRUE(ShellOpen("Ostrevan_Napoveda.pdf", "", ""));
     EXPECT_EQ(Recorded(), (std::vector<std::string>{fs::canonical(current_.Path()).string(), "1",
                                                     "Ostrevan_Napoveda.pdf"}));
 }
@@ -101,11 +102,48 @@ TEST_F(Shell, AFolderResolvesARelativeFileButNotAnAddressOrAnAbsolutePath) {
     }
 }
 
-// No program to open documents with: nothing is reported and nothing breaks.
-TEST_F(Shell, WithoutXdgOpenNothingHappens) {
-    testsupport::TempFolder empty("ostrevan-shell-empty");
-    ASSERT_EQ(::setenv("PATH", empty.Path().c_str(), 1), 0);
-    EXPECT_NO_THROW(ShellOpen("Ostrevan_Napoveda.pdf", "", ""));
+// The opener comes only from the absolute folders of PATH. Empty entries, "." and relative
+// folders mean the current folder, where an xdg-open planted there (and in its subfolder
+// "sub") would leave its mark; a file that is not an executable program is passed over.
+// Where no absolute folder holds one, nothing is started at all.
+TEST_F(Shell, TheOpenerIsNeverTakenFromTheCurrentFolder) {
+    const std::string planted = "#!/bin/sh\n: > '" + (current_ / "planted.mark") + "'\n";
+    fs::create_directory(current_ / "sub");
+    for (const char* folder : {".", "sub"}) {
+        const std::string path = current_.Path() + "/" + folder + "/xdg-open";
+        std::ofstream(path) << planted;
+        ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+    }
+    testsupport::TempFolder unusable("ostrevan-shell-unusable");
+    std::ofstream(unusable / "xdg-open") << planted; // not executable
+    fs::create_directory(unusable / "sub");
+    fs::create_directory(unusable / "sub/xdg-open");
+
+    const std::string bin = bin_.Path();
+    const std::vector<std::pair<std::string, bool>> cases{
+        {":" + bin, true},
+        {"." + (":" + bin), true},
+        {"/nonexistent::" + bin, true},
+        {"sub:" + bin, true},
+        {unusable.Path() + ":" + unusable.Path() + "/sub:" + bin, true},
+        {"/nonexistent:", false},
+        {"::", false},
+        {".", false},
+        {"", false},
+        {unusable.Path() + ":", false},
+    };
+    fs::current_path(current_.Path());
+    for (const auto& [path, started] : cases) {
+        SCOPED_TRACE("PATH=\"" + path + "\"");
+        ASSERT_EQ(::setenv("PATH", path.c_str(), 1), 0);
+        EXPECT_EQ(ShellOpen("Ostrevan_Napoveda.pdf", "", ""), started);
+        if (started) {
+            const std::vector<std::string> seen = Recorded();
+            ASSERT_EQ(seen.size(), 3U);
+            EXPECT_EQ(seen[2], "Ostrevan_Napoveda.pdf");
+        }
+        EXPECT_FALSE(fs::exists(current_ / "planted.mark"));
+    }
 }
 
 } // namespace

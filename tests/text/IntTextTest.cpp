@@ -101,6 +101,16 @@ TEST(TrySettingsInt, HexOnlyForLongZeroXOrDollar) {
         {"x10", false, 0}, // the operator's short hex prefixes are not settings-file syntax
         {"X10", false, 0},
         {"0x123456789", false, 0},
+        // Leading zeros count against no digit limit here (the operator's "$000000001" fails);
+        // the 32-bit range still holds.
+        {"0x000000010", true, 16},
+        {"$00000000FFFFFFFF", true, -1},
+        {"0x0000000000", true, 0},
+        {"$000", true, 0},
+        {"0x0000000100000000", false, 0},
+        {"0x000G", false, 0},
+        {"$", false, 0},
+        {"00000000012", true, 12},
         {"abc", false, 0},
         {"", false, 0},
         {"4294967295", false, 0},

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -232,6 +233,27 @@ TEST_F(Forms, RepaintPaintsTheStatusBarAtOnceWithItsCurrentTexts) {
     ASSERT_EQ(backend.Paints().size(), 1U);
     EXPECT_EQ(backend.Paints()[0].Control, bar);
     EXPECT_EQ(backend.Paints()[0].Panels, (std::vector<std::string>{" Probíhá", ""}));
+}
+
+// A program that repaints on every module request runs for days: the record keeps only the
+// latest repaints, in order, and counts the rest.
+TEST_F(Forms, TheRecordOfRepaintsKeepsTheLatestAndCountsThemAll) {
+    std::unique_ptr<TForm> form(CreateForm<TForm>(&application));
+    auto* bar = Make<TStatusBar>(form.get(), form.get());
+    bar->AddPanel();
+    constexpr int kRepaints = 100000;
+    for (int i = 1; i <= kRepaints; ++i) {
+        bar->Panel(0).SetText(std::to_string(i));
+        bar->Repaint();
+    }
+
+    EXPECT_EQ(backend.PaintCount(), std::uint64_t{kRepaints});
+    ASSERT_EQ(backend.Paints().size(), HeadlessBackend::kPaintsKept);
+    const int oldestKept = kRepaints - static_cast<int>(HeadlessBackend::kPaintsKept) + 1;
+    for (std::size_t i = 0; i < backend.Paints().size(); ++i) {
+        EXPECT_EQ(backend.Paints()[i].Panels,
+                  std::vector<std::string>{std::to_string(oldestKept + static_cast<int>(i))});
+    }
 }
 
 TEST_F(Forms, ProcessMessagesLetsTheTestActInTheMiddleOfAHandler) {

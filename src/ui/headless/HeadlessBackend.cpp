@@ -69,7 +69,11 @@ void HeadlessBackend::Repaint(TControl& control) {
             paint.Panels.push_back(bar->Panel(i).Text());
         }
     }
+    if (paints_.size() == kPaintsKept) {
+        paints_.pop_front();
+    }
     paints_.push_back(std::move(paint));
+    ++paintCount_;
 }
 
 void HeadlessBackend::RunModal(TForm& form) {

@@ -11,13 +11,16 @@
 //   - RunMessageLoop runs MainLoopScript once (when set) and returns;
 //   - ProcessMessages runs the OnProcessMessages hook (when set): the place where a test
 //     acts while a handler lets pending messages run;
-//   - records: error boxes, shell requests, modal runs, repaints (with the texts painted),
-//     forms shown and hidden.
+//   - records: error boxes, shell requests, modal runs, forms shown and hidden, and the
+//     most recent repaints (with the texts painted) beside a count of them all, so that a
+//     long run that repaints on every request does not grow.
 #pragma once
 
 #include "ui/Backend.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -59,7 +62,12 @@ public:
     const std::vector<const TForm*>& ShellOwners() const { return shellOwners_; }
     // Captions of the forms run modally, in order.
     const std::vector<std::string>& ModalRuns() const { return modalRuns_; }
-    const std::vector<Paint>& Paints() const { return paints_; }
+    // How many of the latest repaints Paints() keeps.
+    static constexpr std::size_t kPaintsKept = 64;
+    // The latest repaints (at most kPaintsKept), oldest first.
+    const std::deque<Paint>& Paints() const { return paints_; }
+    // Every repaint since the backend was made, the forgotten ones included.
+    std::uint64_t PaintCount() const { return paintCount_; }
     int ProcessMessagesCount() const { return processMessagesCount_; }
     int FormsShownCount() const { return formsShown_; }
     int FormsHiddenCount() const { return formsHidden_; }
@@ -93,7 +101,8 @@ private:
     std::vector<ShellRequest> shellRequests_;
     std::vector<const TForm*> shellOwners_;
     std::vector<std::string> modalRuns_;
-    std::vector<Paint> paints_;
+    std::deque<Paint> paints_;
+    std::uint64_t paintCount_ = 0;
     int processMessagesCount_ = 0;
     int formsShown_ = 0;
     int formsHidden_ = 0;

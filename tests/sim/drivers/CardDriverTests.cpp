@@ -13,6 +13,7 @@ namespace {
 struct Card {
     std::uint8_t type;
     const char* name;
+    const char* where; // where its texts place the module
 };
 
 void PrintTo(const Card& card, std::ostream* out) {
@@ -76,7 +77,8 @@ TEST_P(CardDriverTest, NewAddressAndRateAnswerOnlyAfterTheRestart) {
 
     const Outcome silent = session.ReadItem(1, 63);
     EXPECT_EQ(silent.status, code::kNoAnswer);
-    EXPECT_EQ(session.Text(silent.status), "Modul neodpovídá");
+    EXPECT_EQ(session.Text(silent.status),
+              std::string("Modul ") + GetParam().where + " neodpovídá");
     EXPECT_EQ(session.ReadItem(5, 63).status, code::kNoAnswer) << "still at 9600 Bd";
     ASSERT_EQ(session.SetConfig(38400), 0);
     EXPECT_EQ(session.ReadItem(5, 63).d[3], 5);
@@ -100,8 +102,10 @@ TEST_P(CardDriverTest, RefusalsAndUnknownRatesCarryTheirCzechTexts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, CardDriverTest,
-                         ::testing::Values(Card{1, "KX204"}, Card{2, "KX310"}, Card{3, "KX320"},
-                                           Card{6, "KX340Q"}),
+                         ::testing::Values(Card{1, "KX204", "na kartě KX-204"},
+                                           Card{2, "KX310", "na kartě KX-310"},
+                                           Card{3, "KX320", "na převodníku KX-320"},
+                                           Card{6, "KX340Q", "na kartě KX-340Q"}),
                          [](const auto& card) { return std::string(card.param.name); });
 
 TEST(Kx340qDriver, EachChannelIsABusOfItsOwn) {

@@ -37,6 +37,22 @@ void PtyModule::Plan(Misdeed misdeed) {
     plans_.push_back(misdeed);
 }
 
+bool PtyModule::WaitForFramesHeard(int count) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (heard_ < count) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void PtyModule::SetStatusBits(std::uint32_t bits) {
+    std::lock_guard guard(lock_);
+    module_.SetStatusBits(bits);
+}
+
 bool PtyModule::SendHeldBack() {
     {
         std::lock_guard guard(lock_);
@@ -91,13 +107,12 @@ void PtyModule::Answer(const std::vector<std::uint8_t>& request, Protocol protoc
         case Misdeed::Drop:
             return;
         case Misdeed::OtherAddressFirst: {
-            Request other = *served.request;
+            Echo other = EchoOf(*served.request, served.tag);
             other.address = static_cast<std::uint8_t>(other.address + 1);
             Reply wrong;
             wrong.status = 99;
-            auto first = protocol == Protocol::Torlink2
-                             ? torlink2::EncodeReply(other.address, wrong)
-                             : modbus::EncodeReply(other, wrong);
+            auto first = protocol == Protocol::Torlink2 ? torlink2::EncodeReply(other, wrong)
+                                                        : modbus::EncodeReply(other, wrong);
             first.insert(first.end(), bytes.begin(), bytes.end());
             bytes = first;
             break;
@@ -112,8 +127,14 @@ void PtyModule::Answer(const std::vector<std::uint8_t>& request, Protocol protoc
         case Misdeed::HoldBack:
             heldBack_ = bytes;
             return;
+        case Misdeed::LateThenOnTime:
+            late_ = bytes;
+            return;
         }
     }
+    // A late reply goes out right before this one, after the request that it does not answer.
+    bytes.insert(bytes.begin(), late_.begin(), late_.end());
+    late_.clear();
     if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
         ++failedWrites_;
     }

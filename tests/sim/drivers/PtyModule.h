@@ -20,6 +20,7 @@ enum class Misdeed {
     Garble,            // one byte of the reply flipped
     Exception,         // a Modbus exception instead of the reply
     HoldBack,          // the reply kept until SendHeldBack, as a module answering late
+    LateThenOnTime,    // the reply kept and sent just before the reply to the next request
 };
 
 class PtyModule {
@@ -32,6 +33,10 @@ public:
     const std::string& DeviceName() const { return name_; }
     void Plan(Misdeed misdeed);
     int FramesHeard() const { return heard_; }
+    // Waits until at least `count` frames have been heard; false when that takes longer
+    // than a loaded machine ever needs.
+    bool WaitForFramesHeard(int count) const;
+    void SetStatusBits(std::uint32_t bits);
     // Sends the reply held back and waits until it has reached the driver's end of the
     // line; false when there was none or it never arrived.
     bool SendHeldBack();
@@ -47,6 +52,7 @@ private:
     Module module_;
     std::deque<Misdeed> plans_;
     std::vector<std::uint8_t> heldBack_;
+    std::vector<std::uint8_t> late_;
     std::atomic<bool> stop_{false};
     std::atomic<int> heard_{0};
     std::atomic<int> failedWrites_{0};

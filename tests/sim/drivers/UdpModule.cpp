@@ -38,6 +38,22 @@ void UdpModule::Plan(UdpMisdeed misdeed) {
     plans_.push_back(misdeed);
 }
 
+bool UdpModule::WaitForHeard(int count) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (heard_ < count) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::vector<std::uint16_t> UdpModule::Sequences() {
+    std::lock_guard guard(lock_);
+    return sequences_;
+}
+
 void UdpModule::Run() {
     while (!stop_) {
         UdpPeer from;
@@ -50,17 +66,18 @@ void UdpModule::Run() {
         if (!datagram) {
             continue;
         }
-        ++heard_;
         std::lock_guard guard(lock_);
+        sequences_.push_back(datagram->sequence);
+        ++heard_;
         const Served served = Serve(module_, Frame{Protocol::Torlink2, datagram->frame},
                                     datagram->baud, LineParity::None, Millis{0});
         if (served.bytes.empty()) {
             continue;
         }
         const auto reply = lan::Encode({datagram->sequence, datagram->baud, served.bytes});
-        if (!heldBack_.empty()) {
-            socket_.SendTo(from, heldBack_);
-            heldBack_.clear();
+        if (!repeat_.empty()) {
+            socket_.SendTo(from, repeat_);
+            repeat_.clear();
         }
         if (plans_.empty()) {
             socket_.SendTo(from, reply);
@@ -74,8 +91,9 @@ void UdpModule::Run() {
         case UdpMisdeed::FromAnotherPort:
             stranger_.SendTo(from, reply);
             break;
-        case UdpMisdeed::LateThenOnTime:
-            heldBack_ = reply;
+        case UdpMisdeed::RepeatLater:
+            socket_.SendTo(from, reply);
+            repeat_ = reply;
             break;
         }
     }

@@ -9,13 +9,14 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace ostrevan::sim::test {
 
 enum class UdpMisdeed {
     Drop,            // no answer
     FromAnotherPort, // the reply comes from another socket (a wrong peer) only
-    LateThenOnTime,  // hold this reply back and send it just before the next one
+    RepeatLater,     // answer, and send the same reply again just before the next one
 };
 
 class UdpModule {
@@ -28,6 +29,11 @@ public:
     std::uint16_t Port() const { return socket_.LocalPeer().port; }
     void Plan(UdpMisdeed misdeed);
     int Heard() const { return heard_; }
+    // Waits until at least `count` datagrams have been heard; false when that takes longer
+    // than a loaded machine ever needs.
+    bool WaitForHeard(int count) const;
+    // The sequence numbers of the requests heard, in order.
+    std::vector<std::uint16_t> Sequences();
 
 private:
     void Run();
@@ -37,7 +43,8 @@ private:
     std::mutex lock_;
     Module module_;
     std::deque<UdpMisdeed> plans_;
-    std::vector<std::uint8_t> heldBack_;
+    std::vector<std::uint8_t> repeat_;
+    std::vector<std::uint16_t> sequences_;
     std::atomic<bool> stop_{false};
     std::atomic<int> heard_{0};
     std::thread thread_;

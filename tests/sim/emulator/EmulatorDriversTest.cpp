@@ -61,7 +61,7 @@ protected:
         std::filesystem::remove_all(dir_);
     }
 
-    void StartAndConnect(std::vector<std::string> extra) {
+    void StartAndConnect(std::vector<std::string> extra, std::uint32_t timeoutMs = kTimeoutMs) {
         const auto& interface = GetParam();
         std::vector<std::string> args = interface.module;
         args.insert(args.end(), extra.begin(), extra.end());
@@ -76,7 +76,7 @@ protected:
         if (interface.type == 4) {
             PackParamText(params.data(), ip_.c_str());
             params[1] = process_->UdpPort();
-            params[2] = static_cast<std::int32_t>(kTimeoutMs);
+            params[2] = static_cast<std::int32_t>(timeoutMs);
             params[3] = 4;
         } else {
             params[0] = 1;
@@ -84,7 +84,7 @@ protected:
         ASSERT_EQ(DriverInit(interface.type, handle_, params), 0);
         open_ = true;
         ASSERT_EQ(
-            DriverSetConfig(interface.type, handle_, 9600, kTimeoutMs, 2, interface.parityCode), 0);
+            DriverSetConfig(interface.type, handle_, 9600, timeoutMs, 2, interface.parityCode), 0);
     }
 
     Exchange Send(std::uint8_t command, std::uint8_t param, std::array<std::uint8_t, 5> d = {}) {
@@ -148,6 +148,40 @@ TEST_P(EmulatorThroughDrivers, RefusalReachesTheCallerAsItsStatus) {
     const Exchange refused = Send(command::kClearStatus, 0);
     EXPECT_EQ(refused.status, 23);
     EXPECT_EQ(refused.d, (std::array<std::uint8_t, 5>{}));
+}
+
+// Every reply comes a little after the driver has given up on it, so it meets the next
+// request on its way: an exchange may time out, but never end well with another's data.
+TEST_P(EmulatorThroughDrivers, ReplyHeldPastTheTimeOutNeverAnswersTheNextRequest) {
+    StartAndConnect({"--delay-ms", "700"}, 500);
+    struct Asked {
+        std::uint8_t command;
+        std::uint8_t param;
+        std::array<std::uint8_t, 5> d;
+        std::array<std::uint8_t, 5> answer; // D1..D5 of its own reply
+    };
+    // Two item reads in a row differ only in their item; 9600 Bd is rate code 4.
+    const std::uint8_t address = item::kAddress;
+    const std::uint8_t rate = item::kBaudCode;
+    const std::vector<Asked> requests{
+        {command::kReadItem,
+         0,
+         {0, address, address, 0, 0},
+         {0, address, address, kAddress, kAddress}},
+        {command::kReadItem, 0, {0, rate, rate, 0, 0}, {0, rate, rate, 4, 4}},
+        {command::kIdentify, command::kIdentifyNameLow, {}, {0, 'Q', 'V', '-', '8'}},
+        {command::kIdentify, command::kIdentifyVersion, {}, {0, '3', '.', '0', '0'}},
+    };
+    for (int round = 0; round < 10; ++round) {
+        const Asked& asked = requests[static_cast<std::size_t>(round) % requests.size()];
+        const Exchange got = Send(asked.command, asked.param, asked.d);
+        if (got.status == 0) {
+            EXPECT_EQ(got.d, asked.answer) << "request " << round;
+        } else {
+            EXPECT_EQ(got.status, kTimeoutStatus)
+                << "request " << round << ": " << ErrorWords(got.status);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -101,6 +101,9 @@ TEST_F(EmulatorProgram, IdentifiesOverUdpAndOverThePty) {
         EXPECT_EQ(Text(*overUdp), expected[param]);
         EXPECT_EQ(*overPty, *overUdp);
     }
+    // Each client's third request, with the tag it carried.
+    EXPECT_FALSE(LogLine("REQ pty addr 1 cmd 0xC8 param 0x02 data 00 00 00 00 00 tag 0x03").empty())
+        << process_->Output();
 }
 
 TEST_F(EmulatorProgram, WrittenItemReadsBackAndOutlivesTheProgram) {

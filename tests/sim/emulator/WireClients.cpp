@@ -3,6 +3,7 @@
 #include "wire/FrameSplitter.h"
 #include "wire/LanDatagram.h"
 #include "wire/ModbusRtu.h"
+#include "wire/ReplyMatch.h"
 #include "wire/Torlink2.h"
 
 #include <algorithm>
@@ -84,7 +85,8 @@ UdpClient::~UdpClient() {
 std::optional<Reply> UdpClient::Exchange(const Request& request, std::uint32_t baud,
                                          std::chrono::milliseconds wait) {
     const std::uint16_t sequence = ++sequence_;
-    const auto datagram = lan::Encode({sequence, baud, torlink2::EncodeRequest(request)});
+    const auto frame = torlink2::EncodeRequest(request, static_cast<std::uint8_t>(sequence));
+    const auto datagram = lan::Encode({sequence, baud, frame});
     if (send(fd_, datagram.data(), datagram.size(), 0) != static_cast<ssize_t>(datagram.size())) {
         return std::nullopt;
     }
@@ -97,9 +99,8 @@ std::optional<Reply> UdpClient::Exchange(const Request& request, std::uint32_t b
         if (!reply || reply->sequence != sequence) {
             continue; // a late reply to an earlier request
         }
-        const auto decoded = torlink2::DecodeReply(reply->frame);
-        if (decoded) {
-            return decoded->reply;
+        if (ReplyAnswers(Protocol::Torlink2, frame, reply->frame)) {
+            return torlink2::DecodeReply(reply->frame)->reply;
         }
     }
     return std::nullopt;
@@ -170,19 +171,20 @@ std::vector<std::uint8_t> PtyClient::Transfer(std::span<const std::uint8_t> fram
 
 std::optional<Reply> PtyClient::ExchangeTorlink2(const Request& request,
                                                  std::chrono::milliseconds wait) {
-    const auto bytes = Transfer(torlink2::EncodeRequest(request), Protocol::Torlink2, wait);
-    const auto decoded = torlink2::DecodeReply(bytes);
-    if (!decoded) {
+    const auto frame = torlink2::EncodeRequest(request, ++tag_);
+    const auto bytes = Transfer(frame, Protocol::Torlink2, wait);
+    if (!ReplyAnswers(Protocol::Torlink2, frame, bytes)) {
         return std::nullopt;
     }
-    return decoded->reply;
+    return torlink2::DecodeReply(bytes)->reply;
 }
 
 std::optional<Reply> PtyClient::ExchangeModbus(const Request& request,
                                                std::chrono::milliseconds wait) {
-    const auto bytes = Transfer(modbus::EncodeRequest(request), Protocol::ModbusRtu, wait);
+    const auto frame = modbus::EncodeRequest(request, ++tag_);
+    const auto bytes = Transfer(frame, Protocol::ModbusRtu, wait);
     const auto decoded = modbus::DecodeReply(bytes);
-    if (!decoded || decoded->exception != 0 || decoded->data.size() < 4) {
+    if (!decoded || decoded->exception != 0 || !ReplyAnswers(Protocol::ModbusRtu, frame, bytes)) {
         return std::nullopt;
     }
     Reply reply;

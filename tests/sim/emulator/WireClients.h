@@ -27,7 +27,8 @@ public:
     UdpClient(const UdpClient&) = delete;
     UdpClient& operator=(const UdpClient&) = delete;
 
-    // One Torlink-2 exchange through the LAN datagram; nullopt when no reply came.
+    // One Torlink-2 exchange through the LAN datagram (the tag is the low byte of the
+    // sequence number); nullopt when no reply came.
     std::optional<Reply> Exchange(const Request& request, std::uint32_t baud = 9600,
                                   std::chrono::milliseconds wait = kAnswerWait);
 
@@ -58,6 +59,7 @@ private:
                                        std::chrono::milliseconds wait);
 
     int fd_ = -1;
+    std::uint8_t tag_ = 0;
 };
 
 } // namespace ostrevan::sim::emulator::testing

@@ -26,8 +26,8 @@ std::vector<Frame> Drain(FrameSplitter& splitter) {
 }
 
 TEST(FrameSplitter, ReassemblesFramesDeliveredOneByteAtATime) {
-    const auto t2 = torlink2::EncodeRequest(Sample(1));
-    const auto mb = modbus::EncodeRequest(Sample(2));
+    const auto t2 = torlink2::EncodeRequest(Sample(1), 1);
+    const auto mb = modbus::EncodeRequest(Sample(2), 2);
     std::vector<std::uint8_t> stream(t2);
     stream.insert(stream.end(), mb.begin(), mb.end());
 
@@ -49,7 +49,7 @@ TEST(FrameSplitter, ReassemblesFramesDeliveredOneByteAtATime) {
 }
 
 TEST(FrameSplitter, FindsItsWayBackAfterNoiseAndATornFrame) {
-    const auto good = torlink2::EncodeReply(4, Reply{0, 1, {2, 3, 4, 5}});
+    const auto good = torlink2::EncodeReply(EchoOf(Sample(4), 9), Reply{0, 1, {2, 3, 4, 5}});
     std::vector<std::uint8_t> stream{0x00, 0x13, 0x5A, 0x01}; // noise with a false start
     stream.insert(stream.end(), good.begin(), good.end());
     FrameSplitter splitter(Direction::Reply, {Protocol::Torlink2});
@@ -61,7 +61,7 @@ TEST(FrameSplitter, FindsItsWayBackAfterNoiseAndATornFrame) {
 }
 
 TEST(FrameSplitter, ModbusRepliesOfEveryShape) {
-    const auto normal = modbus::EncodeReply(Sample(7), Reply{});
+    const auto normal = modbus::EncodeReply(EchoOf(Sample(7), 3), Reply{});
     const auto exception = modbus::EncodeException(7, modbus::kFunction, 1);
     std::vector<std::uint8_t> stream(exception);
     stream.insert(stream.end(), normal.begin(), normal.end());
@@ -74,7 +74,7 @@ TEST(FrameSplitter, ModbusRepliesOfEveryShape) {
 }
 
 TEST(FrameSplitter, WaitsForTheRestAndResetDropsATornFrame) {
-    const auto frame = modbus::EncodeRequest(Sample(1));
+    const auto frame = modbus::EncodeRequest(Sample(1), 1);
     FrameSplitter splitter(Direction::Request, {Protocol::ModbusRtu});
     splitter.Feed(std::span(frame).first(9));
     EXPECT_FALSE(splitter.Next().has_value());

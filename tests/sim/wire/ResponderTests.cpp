@@ -29,30 +29,32 @@ ModuleConfig ModbusAt(std::uint8_t address) {
 
 TEST(Responder, Torlink2ModuleAnswersItsOwnFramesOnly) {
     Module module(ModuleOptions{}, ModuleConfig{}, 0ms);
-    const Frame frame{Protocol::Torlink2, torlink2::EncodeRequest(Identify(1, 0))};
+    const Frame frame{Protocol::Torlink2, torlink2::EncodeRequest(Identify(1, 0), 0xE7)};
     const Served served = Serve(module, frame, 9600, LineParity::None, 0ms);
     const auto reply = torlink2::DecodeReply(served.bytes);
     ASSERT_TRUE(reply.has_value());
-    EXPECT_EQ(reply->address, 1);
+    EXPECT_EQ(reply->echo, EchoOf(Identify(1, 0), 0xE7));
+    EXPECT_EQ(served.tag, 0xE7);
     EXPECT_EQ(std::string(reply->reply.bytes.begin(), reply->reply.bytes.end()), "QV-8");
 
     EXPECT_TRUE(Serve(module, frame, 19200, LineParity::None, 0ms).bytes.empty());
-    const Frame other{Protocol::Torlink2, torlink2::EncodeRequest(Identify(2, 0))};
+    const Frame other{Protocol::Torlink2, torlink2::EncodeRequest(Identify(2, 0), 0)};
     const Served silent = Serve(module, other, 9600, LineParity::None, 0ms);
     EXPECT_TRUE(silent.bytes.empty());
     EXPECT_TRUE(silent.request.has_value()) << "the request is still reported";
     EXPECT_FALSE(silent.reply.has_value());
-    const Frame modbus{Protocol::ModbusRtu, modbus::EncodeRequest(Identify(1, 0))};
+    const Frame modbus{Protocol::ModbusRtu, modbus::EncodeRequest(Identify(1, 0), 0)};
     EXPECT_TRUE(Serve(module, modbus, 9600, LineParity::None, 0ms).bytes.empty());
 }
 
 TEST(Responder, ModbusModuleAnswersFunction45AndExceptions) {
     Module module(ModuleOptions{}, ModbusAt(3), 0ms);
-    const Frame frame{Protocol::ModbusRtu, modbus::EncodeRequest(Identify(3, 2))};
+    const Frame frame{Protocol::ModbusRtu, modbus::EncodeRequest(Identify(3, 2), 0x42)};
     const auto reply = modbus::DecodeReply(Serve(module, frame, 9600, LineParity::None, 0ms).bytes);
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->status, 0);
-    EXPECT_EQ(std::string(reply->data.begin(), reply->data.end()), "3.00");
+    EXPECT_EQ(std::string(reply->data.begin(), reply->data.begin() + 4), "3.00");
+    EXPECT_EQ(modbus::EchoIn(*reply), EchoOf(Identify(3, 2), 0x42));
 
     std::vector<std::uint8_t> readCoils{3, 0x01, 0, 0, 0, 8};
     modbus::AppendCrc(readCoils);

@@ -35,65 +35,72 @@ TEST(ModbusCrc, MatchesThePublishedCheckValues) {
 
 TEST(Torlink2Wire, RequestAndReplyRoundTrip) {
     const Request request = SampleRequest();
-    const auto frame = torlink2::EncodeRequest(request);
+    const auto frame = torlink2::EncodeRequest(request, 0x9C);
+    const std::vector<std::uint8_t> body{3, 1, 0x40, 0, 0x0F, 0, 0, 0x80, 0x9C};
     ASSERT_EQ(frame.size(), torlink2::kRequestLength);
     EXPECT_EQ(frame[0], torlink2::kRequestStart);
-    EXPECT_EQ(torlink2::DecodeRequest(frame), request);
+    EXPECT_TRUE(std::equal(body.begin(), body.end(), frame.begin() + 1)) << "tag after D5";
+    EXPECT_EQ(torlink2::DecodeRequest(frame), (torlink2::TaggedRequest{request, 0x9C}));
 
     Reply reply;
     reply.status = 22;
     reply.value = 7;
     reply.bytes = {'Q', 'V', '-', '8'};
-    const auto replyFrame = torlink2::EncodeReply(3, reply);
+    const Echo echo{3, 0x9C, 0x66, 0, 52};
+    const auto replyFrame = torlink2::EncodeReply(echo, reply);
     ASSERT_EQ(replyFrame.size(), torlink2::kReplyLength);
-    const auto decoded = torlink2::DecodeReply(replyFrame);
-    ASSERT_TRUE(decoded.has_value());
-    EXPECT_EQ(decoded->address, 3);
-    EXPECT_EQ(decoded->reply, reply);
+    const std::vector<std::uint8_t> echoed{3, 0x9C, 0x66, 0, 52, 22, 7, 'Q', 'V', '-', '8'};
+    EXPECT_TRUE(std::equal(echoed.begin(), echoed.end(), replyFrame.begin() + 1));
+    EXPECT_EQ(torlink2::DecodeReply(replyFrame), (torlink2::EchoedReply{echo, reply}));
 }
 
 TEST(Torlink2Wire, EveryDamagedByteIsRefused) {
-    const auto frame = torlink2::EncodeRequest(SampleRequest());
+    const auto frame = torlink2::EncodeRequest(SampleRequest(), 1);
     for (std::size_t i = 0; i < frame.size(); ++i) {
         auto damaged = frame;
         damaged[i] ^= 0x10;
         EXPECT_FALSE(torlink2::DecodeRequest(damaged).has_value()) << "byte " << i;
     }
-    EXPECT_FALSE(torlink2::DecodeRequest(std::span(frame).first(9)).has_value());
+    EXPECT_FALSE(torlink2::DecodeRequest(std::span(frame).first(10)).has_value());
     EXPECT_FALSE(torlink2::DecodeReply(frame).has_value()) << "a request is no reply";
 }
 
-TEST(ModbusWire, RequestCarriesTheTwelveSlotsThenTheCrcLowByteFirst) {
-    const auto frame = modbus::EncodeRequest(SampleRequest());
-    const std::vector<std::uint8_t> slots{3, 0x45, 0, 8, 3, 1, 0x40, 0, 0x0F, 0, 0, 0x80};
+TEST(ModbusWire, RequestCarriesTheTwelveSlotsCountingTheTagThenTheCrcLowByteFirst) {
+    const auto frame = modbus::EncodeRequest(SampleRequest(), 0x71);
+    const std::vector<std::uint8_t> bytes{3, 0x45, 0, 9, 3, 1, 0x40, 0, 0x0F, 0, 0, 0x80, 0x71};
     ASSERT_EQ(frame.size(), modbus::kRequestLength);
-    EXPECT_TRUE(std::equal(slots.begin(), slots.end(), frame.begin()));
-    const std::uint16_t crc = modbus::Crc16(slots);
-    EXPECT_EQ(frame[12], crc & 0xFF);
-    EXPECT_EQ(frame[13], crc >> 8);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), frame.begin()));
+    const std::uint16_t crc = modbus::Crc16(bytes);
+    EXPECT_EQ(frame[13], crc & 0xFF);
+    EXPECT_EQ(frame[14], crc >> 8);
 
     const auto decoded = modbus::DecodeRequest(frame);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(decoded->exception, 0);
     EXPECT_EQ(decoded->request, SampleRequest());
+    EXPECT_EQ(decoded->tag, 0x71);
 }
 
 TEST(ModbusWire, ReplyIsLaidOutAsTheProgramUnpacksIt) {
     Reply reply;
     reply.status = 0;
     reply.bytes = {0xDE, 0xAD, 0xBE, 0xEF};
-    const auto frame = modbus::EncodeReply(SampleRequest(), reply);
+    const Echo echo{3, 0x71, 0x66, 0, 52};
+    const auto frame = modbus::EncodeReply(echo, reply);
     ASSERT_EQ(frame.size(), modbus::kReplyLength);
-    EXPECT_EQ(frame[2] * 256 + frame[3], 4) << "count in bytes 2 and 3";
+    EXPECT_EQ(frame[2] * 256 + frame[3], 6) << "count in bytes 2 and 3";
     EXPECT_EQ(frame[7], 0) << "status in byte 7";
-    EXPECT_EQ(frame[8], 0xDE) << "data from byte 8";
+    EXPECT_EQ(frame[8], 0xDE) << "the program's four data bytes from byte 8";
     EXPECT_EQ(frame[11], 0xEF);
+    EXPECT_EQ(frame[12], 52) << "then the item";
+    EXPECT_EQ(frame[13], 0x71) << "and the tag";
 
     const auto decoded = modbus::DecodeReply(frame);
     ASSERT_TRUE(decoded.has_value());
-    EXPECT_EQ(decoded->command, 1);
-    EXPECT_EQ(decoded->param, 0x40);
-    EXPECT_EQ(decoded->data, (std::vector<std::uint8_t>{0xDE, 0xAD, 0xBE, 0xEF}));
+    EXPECT_EQ(decoded->command, 0x66);
+    EXPECT_EQ(decoded->param, 0);
+    EXPECT_EQ(decoded->data, (std::vector<std::uint8_t>{0xDE, 0xAD, 0xBE, 0xEF, 52, 0x71}));
+    EXPECT_EQ(modbus::EchoIn(*decoded), echo);
 }
 
 TEST(ModbusWire, ExceptionsForOtherFunctionsAndBadCounts) {
@@ -113,19 +120,25 @@ TEST(ModbusWire, ExceptionsForOtherFunctionsAndBadCounts) {
     ASSERT_TRUE(foreign.has_value());
     EXPECT_EQ(foreign->exception, modbus::kIllegalFunction);
 
-    auto otherAddress = modbus::EncodeRequest(SampleRequest());
-    otherAddress.resize(12);
+    auto oldCount = modbus::EncodeRequest(SampleRequest(), 1);
+    oldCount.resize(12); // the program's eight bytes, no tag
+    oldCount[3] = 8;
+    modbus::AppendCrc(oldCount);
+    EXPECT_EQ(modbus::DecodeRequest(oldCount)->exception, modbus::kIllegalDataValue);
+
+    auto otherAddress = modbus::EncodeRequest(SampleRequest(), 1);
+    otherAddress.resize(13);
     otherAddress[4] = 9; // inner address differs from the outer one
     modbus::AppendCrc(otherAddress);
     EXPECT_EQ(modbus::DecodeRequest(otherAddress)->exception, modbus::kIllegalDataValue);
 
-    auto damaged = modbus::EncodeRequest(SampleRequest());
+    auto damaged = modbus::EncodeRequest(SampleRequest(), 1);
     damaged[6] ^= 1;
     EXPECT_FALSE(modbus::DecodeRequest(damaged).has_value());
 }
 
 TEST(ModbusWire, ReplyWhoseCountDisagreesWithItsLengthIsRefused) {
-    auto frame = modbus::EncodeReply(SampleRequest(), Reply{});
+    auto frame = modbus::EncodeReply(EchoOf(SampleRequest(), 1), Reply{});
     frame.resize(frame.size() - 2);
     frame[3] = 5;
     modbus::AppendCrc(frame);
@@ -136,8 +149,8 @@ TEST(FrameCodecTable, EachCodecChecksWhatItBuilds) {
     for (Protocol protocol : {Protocol::Torlink2, Protocol::ModbusRtu}) {
         const FrameCodec& codec = CodecFor(protocol);
         EXPECT_EQ(codec.protocol, protocol);
-        const auto request = codec.buildRequest(SampleRequest());
-        const auto reply = codec.buildReply(SampleRequest(), Reply{0, 0, {1, 2, 3, 4}});
+        const auto request = codec.buildRequest(SampleRequest(), 5);
+        const auto reply = codec.buildReply(EchoOf(SampleRequest(), 5), Reply{0, 0, {1, 2, 3, 4}});
         for (const auto& [frame, direction] :
              {std::pair{request, Direction::Request}, std::pair{reply, Direction::Reply}}) {
             EXPECT_EQ(codec.frameLength(frame, direction), frame.size());

@@ -1,0 +1,48 @@
+// How the settings file is read and rewritten on disk, apart from its INI text.
+//
+// Only a regular file of at most kMaxIniFileBytes is ever read or replaced. Every file is
+// opened without blocking and judged by the descriptor it was opened on, so a FIFO, a device
+// or a link to one is never waited for, read without end or replaced by a regular file: it
+// is a file that cannot be read.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace ostrevan::inifile {
+
+// Far above any real settings file (a few hundred bytes), far below what memory allows.
+inline constexpr std::size_t kMaxIniFileBytes = std::size_t{16} << 20;
+
+// No save takes anywhere near this long.
+inline constexpr int kLeftoverAgeSeconds = 10 * 60;
+
+enum class ReadResult { Ok, Missing, Failed };
+
+ReadResult ReadRegularFile(const std::string& path, std::string& bytes);
+
+// Rewrites the file with what edit makes of its current bytes (empty when it does not exist
+// yet). False, with the file left as it was, when it cannot be read or written.
+//
+// The new bytes go to a new file beside it, flushed to disk and renamed over it: a crash or a
+// full disk leaves either the old file or the new one. A kill before the rename leaves that
+// new file behind under a name of the pattern <file name>.ostrevan-save-XXXXXX; a later
+// rewrite removes such leftovers of ours: regular files of the same owner, last changed at
+// least kLeftoverAgeSeconds ago (a young one may belong to a save running in another
+// instance at this moment).
+//
+// A file that is a symbolic link is replaced where the link leads, and the link stays. A file
+// without write permission is not replaced, though its folder would allow it. A writable file
+// in a folder that takes no new file is rewritten in place, through the descriptor it was
+// read on: the space for the new bytes is reserved first, so a full disk fails the write
+// before the first byte changes. A kill in the middle of that rewrite, and only there, can
+// leave a file that is neither the old nor the new one: the new bytes followed by the end of
+// the old ones, or (right after the reservation) the old bytes followed by zero bytes. On a
+// copy-on-write file system the reservation cannot promise the space for overwriting the
+// file's existing part.
+bool RewriteRegularFile(const std::string& path,
+                        const std::function<std::string(std::string_view)>& edit);
+
+} // namespace ostrevan::inifile
