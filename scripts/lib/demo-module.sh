@@ -36,7 +36,8 @@ stop_demo_modules() {
 start_one_module() {
     local log=$1
     shift
-    "$OSTREVAN_BIN/ostrevan-emulator" --quiet "$@" >"$log" 2>&1 &
+    # Its input is not the terminal: the operator types for the program, not for the module.
+    "$OSTREVAN_BIN/ostrevan-emulator" --quiet "$@" </dev/null >"$log" 2>&1 &
     demo_pids+=("$!")
     local _
     for _ in $(seq 100); do

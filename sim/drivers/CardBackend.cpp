@@ -2,7 +2,10 @@
 
 #include "drivers/DriverCodes.h"
 
+#include "transaction/Commands.h"
+
 #include <cstdlib>
+#include <string_view>
 
 namespace ostrevan::sim {
 
@@ -26,10 +29,59 @@ Module PowerUp(const ModuleStore& store) {
     return Module(OptionsFromEnvironment(), memory.stored, Millis{0}, memory.active);
 }
 
+std::string_view Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string_view(value) : std::string_view();
+}
+
+// Comma-separated item numbers, written as a fault rule writes its numbers.
+std::optional<std::vector<std::uint8_t>> ParseItems(std::string_view text) {
+    std::vector<std::uint8_t> items;
+    while (!text.empty()) {
+        const auto comma = text.find(',');
+        const auto item = ParseByteNumber(text.substr(0, comma));
+        if (!item) {
+            return std::nullopt;
+        }
+        items.push_back(*item);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    }
+    return items;
+}
+
+std::filesystem::path StatusPathBeside(const ModuleStore& store) {
+    std::filesystem::path path = store.Path();
+    path.replace_extension(".status");
+    return path;
+}
+
 } // namespace
 
 CardBackend::CardBackend(const std::string& storeName)
-    : store_(storeName), origin_(std::chrono::steady_clock::now()), module_(PowerUp(store_)) {}
+    : store_(storeName), origin_(std::chrono::steady_clock::now()), module_(PowerUp(store_)),
+      statusFile_(StatusPathBeside(store_)) {
+    ok_ = TakeFaultsFromEnvironment();
+    FollowStatusFile();
+}
+
+bool CardBackend::TakeFaultsFromEnvironment() {
+    const auto rules = ParseFaultRules(Variable(kFailVariable));
+    const auto items = ParseItems(Variable(kCorruptItemVariable));
+    if (!rules || !items) {
+        return false;
+    }
+    for (const auto& rule : *rules) {
+        module_.Faults().refusals.Add(rule);
+    }
+    module_.Faults().corruptReadBack.insert(items->begin(), items->end());
+    return true;
+}
+
+void CardBackend::FollowStatusFile() {
+    for (const auto& command : statusFile_.TakeChanges()) {
+        ApplyStatusCommand(module_, command);
+    }
+}
 
 Millis CardBackend::Now() const {
     return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - origin_);
@@ -47,6 +99,9 @@ int CardBackend::SendTorlink2(const Request& request, Reply& reply) {
     const LineSettings line{Protocol::Torlink2, config_.baud, LineParity::None};
     if (!module_.Hears(line, request.address)) {
         return code::kNoAnswer;
+    }
+    if (request.command == command::kReadStatus) {
+        FollowStatusFile();
     }
     const ModuleConfig activeBefore = module_.Active();
     reply = module_.Execute(request, Now());

@@ -32,6 +32,8 @@ const char* CommonText(int code) {
         return "Modul odmítl příkaz: firmware modulu jej nepodporuje";
     case modstatus::kMalformed:
         return "Modul odmítl příkaz: poškozený požadavek";
+    case modstatus::kBadDataBytes:
+        return "Modul odmítl příkaz: chybné datové bajty";
     default:
         return nullptr;
     }

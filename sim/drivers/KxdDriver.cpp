@@ -71,7 +71,11 @@ std::int32_t Register(std::uint32_t* handle, std::unique_ptr<Backend> backend) {
 }
 
 [[maybe_unused]] std::int32_t OpenCard(std::uint32_t* handle, const std::string& storeName) {
-    return Register(handle, std::make_unique<CardBackend>(storeName));
+    auto backend = std::make_unique<CardBackend>(storeName);
+    if (!backend->Ok()) {
+        return code::kBadParameter;
+    }
+    return Register(handle, std::move(backend));
 }
 
 [[maybe_unused]] std::int32_t OpenLan(std::uint32_t* handle, const KxdSlot* params) {

@@ -3,6 +3,7 @@
 #include "transaction/Commands.h"
 
 #include <array>
+#include <bit>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -53,6 +54,8 @@ std::string TrimmedType(const std::string& typeName) {
     return end == std::string::npos ? typeName : typeName.substr(0, end + 1);
 }
 
+constexpr const char* kCommandHelp = "set|clear FN|PRF|PWR|RST|ERR24[,...], clear all";
+
 void WriteLine(std::FILE* out, const std::string& line) {
     std::fputs(line.c_str(), out);
     std::fputc('\n', out);
@@ -76,6 +79,15 @@ public:
     void Exchange(const ExchangeRecord& record) override {
         if (!quiet_) {
             WriteLine(out_, "REQ " + DescribeExchange(record));
+        }
+    }
+
+    void Command(const std::string& line, bool understood, bool) override {
+        if (!quiet_) {
+            WriteLine(
+                out_,
+                "CMD " + line +
+                    (understood ? "" : std::string(" -> not understood (") + kCommandHelp + ")"));
         }
     }
 
@@ -114,15 +126,26 @@ public:
         for (const auto& line : endpointLines) {
             WriteLine(out_, line);
         }
-        WriteLine(out_, "Ctrl-C ends the emulator.");
+        WriteLine(out_, std::string("Ctrl-C ends the emulator. Status bits: type ") + kCommandHelp +
+                            " and Enter.");
         snapshot_ = snapshot;
         Draw();
     }
 
     void Exchange(const ExchangeRecord& record) override {
+        CountOutputWrite(record);
         recent_.push_front(record);
         if (recent_.size() > kRecentRequests) {
             recent_.pop_back();
+        }
+        dirty_ = true;
+    }
+
+    void Command(const std::string& line, bool understood, bool echoed) override {
+        lastCommand_ = understood ? line : line + ": not understood (" + kCommandHelp + ")";
+        if (echoed) {
+            // The typed line and its newline pushed the area's end one line down.
+            ++drawnLines_;
         }
         dirty_ = true;
     }
@@ -145,6 +168,7 @@ public:
 
 private:
     static constexpr std::size_t kRecentRequests = 10;
+    static constexpr std::size_t kRowIndent = 12; // "  written   "
     static constexpr auto kMinRedraw = std::chrono::milliseconds(40);
 
     std::vector<std::string> Area() const {
@@ -162,11 +186,22 @@ private:
                                             s.stored.OutputNegation[2], s.stored.OutputNegation[3]);
         // Every output is negated by default, so the word as written is shown too: the
         // running-one test walks there as one mark, on the outputs as one gap.
-        lines.push_back("  written   " + OutputRow(s.physicalOutputs ^ negation));
+        const std::uint32_t written = s.physicalOutputs ^ negation;
+        lines.push_back("  written   " + OutputRow(written));
+        if (std::has_single_bit(written)) {
+            // A mark under the one set output, so that the running one is seen to move.
+            const int bit = std::countr_zero(written);
+            lines.push_back(std::string(kRowIndent + static_cast<std::size_t>(bit + bit / 8), ' ') +
+                            "^ DOUT" + std::to_string(bit));
+        }
         lines.push_back("  negation  " + OutputRow(negation));
         lines.push_back("  outputs   " + OutputRow(s.physicalOutputs));
+        lines.push_back("  output writes " + std::to_string(outputWrites_) + RunningOneText());
         lines.push_back("");
         lines.push_back("  status    " + Hex8(s.statusRegister) + "  " + StatusBits());
+        if (!lastCommand_.empty()) {
+            lines.push_back("  command   " + lastCommand_);
+        }
         lines.push_back("");
         lines.push_back("  last requests:");
         for (const auto& record : recent_) {
@@ -191,6 +226,35 @@ private:
             return size.ws_col;
         }
         return 80;
+    }
+
+    // Counts the output writes the module carried out, and the steps of a running one: writes
+    // of a single set output, each one output further than the last (DOUT31 to DOUT0 too).
+    void CountOutputWrite(const ExchangeRecord& record) {
+        if (!record.request || !record.reply || record.reply->status != 0 ||
+            record.request->command != command::kOutputs ||
+            record.request->param != command::kSetAllOutputs) {
+            return;
+        }
+        ++outputWrites_;
+        const auto& d = record.request->data;
+        const std::uint32_t word = Word(d[1], d[2], d[3], d[4]);
+        if (!std::has_single_bit(word)) {
+            runningSteps_ = 0;
+            return;
+        }
+        const int bit = std::countr_zero(word);
+        runningSteps_ = runningSteps_ > 0 && bit == (runningBit_ + 1) % 32 ? runningSteps_ + 1 : 1;
+        runningBit_ = bit;
+    }
+
+    std::string RunningOneText() const {
+        if (runningSteps_ == 0) {
+            return "";
+        }
+        return "   running one at DOUT" + std::to_string(runningBit_) + ", step " +
+               std::to_string(runningSteps_) + " (pass " +
+               std::to_string((runningSteps_ - 1) / 32 + 1) + ")";
     }
 
     static std::string ShortExchange(const ExchangeRecord& record) {
@@ -257,6 +321,10 @@ private:
     std::FILE* out_;
     ModuleSnapshot snapshot_;
     std::deque<ExchangeRecord> recent_;
+    std::string lastCommand_;
+    std::uint64_t outputWrites_ = 0;
+    std::uint64_t runningSteps_ = 0; // 0: the last write was no step of a running one
+    int runningBit_ = 0;
     std::size_t drawnLines_ = 0;
     bool dirty_ = false;
     std::chrono::steady_clock::time_point lastDraw_{};

@@ -9,6 +9,7 @@
 //   REQ <transport> <request> -> <reply or "no answer (<why>)">
 //   OUTPUTS 0x<physical outputs, bit n = DOUTn>
 //   STATUS 0x<status register>
+//   CMD <line typed on standard input>  (then " -> not understood (...)" when it is not one)
 //   STOP                        (the emulator is ending cleanly)
 // With --quiet only the lines up to READY and STOP.
 #pragma once
@@ -64,6 +65,9 @@ public:
     virtual void Started(const std::vector<std::string>& endpointLines,
                          const ModuleSnapshot& snapshot) = 0;
     virtual void Exchange(const ExchangeRecord& record) = 0;
+    // A line read from standard input; `echoed` when a terminal echoed it on the display's
+    // own screen.
+    virtual void Command(const std::string& line, bool understood, bool echoed) = 0;
     // Called often; shows what changed since the last call.
     virtual void Update(const ModuleSnapshot& snapshot) = 0;
     virtual void Stopped() = 0;

@@ -1,5 +1,6 @@
 #include "emulator/Emulator.h"
 
+#include "emulator/CommandInput.h"
 #include "emulator/Display.h"
 #include "emulator/FaultPlan.h"
 #include "emulator/PtyEndpoint.h"
@@ -7,6 +8,7 @@
 #include "emulator/UdpEndpoint.h"
 #include "module/Module.h"
 #include "module/ModuleStore.h"
+#include "module/StatusCommands.h"
 #include "wire/FrameSplitter.h"
 #include "wire/LanDatagram.h"
 #include "wire/Responder.h"
@@ -18,6 +20,7 @@
 #include <deque>
 #include <memory>
 #include <poll.h>
+#include <unistd.h>
 
 namespace ostrevan::sim::emulator {
 namespace {
@@ -100,7 +103,9 @@ public:
                      : ModuleStore(options.module.name)),
           module_(LoadModule()), display_(Display::For(out, options.plain, options.quiet)),
           splitter_(Direction::Request, {Protocol::Torlink2, Protocol::ModbusRtu}) {
-        module_.Faults().forcedStatus = options.faults.forcedStatus;
+        for (const auto& rule : options.faults.refusals) {
+            module_.Faults().refusals.Add(rule);
+        }
         module_.Faults().corruptReadBack = options.faults.corruptItems;
         Persist(true);
     }
@@ -187,9 +192,10 @@ private:
     }
 
     void WaitAndServe() {
-        std::array<pollfd, 3> fds{{{signals_.Fd(), POLLIN, 0},
+        std::array<pollfd, 4> fds{{{signals_.Fd(), POLLIN, 0},
                                    {pty_.MasterFd(), POLLIN, 0},
-                                   {udp_ ? udp_->Fd() : -1, POLLIN, 0}}};
+                                   {udp_ ? udp_->Fd() : -1, POLLIN, 0},
+                                   {input_.PollFd(), POLLIN, 0}}};
         const int ready = poll(fds.data(), fds.size(), PollTimeoutMs());
         if (ready < 0) {
             return; // EINTR: the loop comes round again
@@ -204,8 +210,25 @@ private:
         if ((fds[2].revents & POLLIN) != 0) {
             ServeUdp();
         }
+        if (fds[3].revents != 0) { // POLLNVAL too: a closed descriptor ends the input
+            TakeCommands();
+        }
         if (splitter_.Pending() > 0 && Clock::now() - lastPtyBytes_ >= kTornFrameSilence) {
             splitter_.Reset();
+        }
+    }
+
+    // Status bits set and cleared by hand while the module runs.
+    void TakeCommands() {
+        for (const auto& line : input_.ReadLines()) {
+            if (line.find_first_not_of(" \t\r") == std::string::npos) {
+                continue;
+            }
+            const auto command = ParseStatusCommand(line);
+            if (command) {
+                ApplyStatusCommand(module_, *command);
+            }
+            display_->Command(line, command.has_value(), input_.IsTerminal());
         }
     }
 
@@ -311,6 +334,7 @@ private:
     std::unique_ptr<Display> display_;
     PtyEndpoint pty_;
     std::unique_ptr<UdpEndpoint> udp_;
+    CommandInput input_{STDIN_FILENO};
     FrameSplitter splitter_;
     Clock::time_point lastPtyBytes_{};
     std::deque<PendingReply> pending_;

@@ -1,6 +1,7 @@
 #include "emulator/EmulatorOptions.h"
 
 #include "module/Module.h"
+#include "module/StatusCommands.h"
 
 #include <array>
 #include <cerrno>
@@ -31,48 +32,6 @@ std::optional<std::uint8_t> ParseByte(const std::string& text) {
         return std::nullopt;
     }
     return static_cast<std::uint8_t>(*value);
-}
-
-std::vector<std::string> SplitOn(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string::size_type start = 0;
-    while (true) {
-        const auto at = text.find(separator, start);
-        parts.push_back(text.substr(start, at - start));
-        if (at == std::string::npos) {
-            return parts;
-        }
-        start = at + 1;
-    }
-}
-
-std::optional<std::uint32_t> ParseStatusBits(const std::string& text) {
-    static const std::map<std::string, std::uint32_t> kNamed{
-        {"FN", statusbit::kFN}, {"PRF", statusbit::kPRF}, {"ERR24", statusbit::kERR24}};
-    std::uint32_t bits = 0;
-    for (const auto& name : SplitOn(text, ',')) {
-        const auto found = kNamed.find(name);
-        if (found == kNamed.end()) {
-            return std::nullopt;
-        }
-        bits |= found->second;
-    }
-    return bits;
-}
-
-// CMD=STATUS, the status non-zero
-bool ParseForcedStatus(const std::string& text, std::map<std::uint8_t, std::uint8_t>& into) {
-    const auto equals = text.find('=');
-    if (equals == std::string::npos) {
-        return false;
-    }
-    const auto command = ParseByte(text.substr(0, equals));
-    const auto status = ParseByte(text.substr(equals + 1));
-    if (!command || !status || *status == 0) {
-        return false;
-    }
-    into[*command] = *status;
-    return true;
 }
 
 std::optional<double> ParseShare(const std::string& text) {
@@ -146,7 +105,7 @@ const std::map<std::string, Setter>& ValueOptions() {
          }},
         {"--status",
          [](EmulatorOptions& o, const std::string& v) {
-             const auto bits = ParseStatusBits(v);
+             const auto bits = ParseStatusNames(v);
              o.module.statusBits = bits.value_or(0);
              return bits.has_value();
          }},
@@ -191,7 +150,11 @@ const std::map<std::string, Setter>& ValueOptions() {
          }},
         {"--fail",
          [](EmulatorOptions& o, const std::string& v) {
-             return ParseForcedStatus(v, o.faults.forcedStatus);
+             const auto rules = ParseFaultRules(v);
+             if (rules) {
+                 o.faults.refusals.insert(o.faults.refusals.end(), rules->begin(), rules->end());
+             }
+             return rules.has_value() && !rules->empty();
          }},
         {"--corrupt-item",
          [](EmulatorOptions& o, const std::string& v) {
@@ -279,7 +242,7 @@ std::string EmulatorUsage() {
            "  --rate BAUD               600, 1200, ... 115200\n"
            "  --protocol torlink2|modbus\n"
            "  --parity even|odd|none\n"
-           "  --status FN,PRF,ERR24     status register bits set from outside\n"
+           "  --status FN,PRF,ERR24     status register bits set at power-up besides PWR\n"
            "  --state-dir DIR           where the module keeps its configuration\n"
            "  --name NAME               its file there, default \"emulator\"\n"
            "transports:\n"
@@ -290,9 +253,18 @@ std::string EmulatorUsage() {
            "  --drop-share X            drop this share (0..1) of the replies at random\n"
            "  --drop-every N            drop every N-th reply\n"
            "  --delay-ms N              hold back every reply N ms\n"
-           "  --fail CMD=STATUS         answer that command (0x66, 102) with a non-zero status\n"
+           "  --fail CMD[:KEY][@N[+]]=STATUS\n"
+           "                            answer a command (0x66, 102) with a non-zero status\n"
+           "                            instead of executing it; KEY: the item of 0x66/0x67,\n"
+           "                            the Param of the others; @N only the N-th matching\n"
+           "                            request, @N+ that one and every later one\n"
+           "                            (--fail 0x66:60@2=21); repeatable, or comma-separated\n"
            "  --corrupt-item N          read-back of item N comes back altered\n"
            "  --seed N                  random seed for --drop-share\n"
+           "standard input (a terminal in the foreground, or a pipe), one line each:\n"
+           "  set FN | set FN,ERR24 | clear PRF | clear all\n"
+           "                            set or clear status register bits (FN, PRF, PWR, RST,\n"
+           "                            ERR24) while the emulator runs\n"
            "display:\n"
            "  --plain                   plain lines even on a terminal\n"
            "  --quiet                   plain lines of start and end only (benchmarks)\n";

@@ -2,8 +2,9 @@
 // which faults it injects.
 #pragma once
 
+#include "module/FaultRules.h"
+
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,10 +13,10 @@
 namespace ostrevan::sim::emulator {
 
 struct FaultChoices {
-    double dropShare = 0.0;                            // share of replies dropped at random, 0..1
-    std::uint32_t dropEvery = 0;                       // every n-th reply dropped; 0 = none
-    std::uint32_t delayMs = 0;                         // each reply held back this long
-    std::map<std::uint8_t, std::uint8_t> forcedStatus; // Command -> status, not carried out
+    double dropShare = 0.0;              // share of replies dropped at random, 0..1
+    std::uint32_t dropEvery = 0;         // every n-th reply dropped; 0 = none
+    std::uint32_t delayMs = 0;           // each reply held back this long
+    std::vector<FaultRule> refusals;     // requests answered with a status
     std::set<std::uint8_t> corruptItems; // read-back of these items comes back altered
     std::uint64_t seed = 1;              // for dropShare, so that a run can be repeated
 };

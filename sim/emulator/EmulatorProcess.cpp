@@ -6,8 +6,10 @@
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -24,8 +26,8 @@ std::string ValueAfter(const std::string& line, const std::string& keyword) {
 
 } // namespace
 
-EmulatorProcess::EmulatorProcess(pid_t pid, std::string outputPath)
-    : pid_(pid), outputPath_(std::move(outputPath)) {}
+EmulatorProcess::EmulatorProcess(pid_t pid, std::string outputPath, int input)
+    : pid_(pid), input_(input), outputPath_(std::move(outputPath)) {}
 
 std::unique_ptr<EmulatorProcess> EmulatorProcess::Start(const std::string& program,
                                                         const std::vector<std::string>& args,
@@ -41,19 +43,29 @@ std::unique_ptr<EmulatorProcess> EmulatorProcess::Start(const std::string& progr
     }
     argv.push_back(nullptr);
 
+    // Standard input through a socket pair rather than a pipe: writing to it after the
+    // program has ended then fails instead of raising SIGPIPE in the caller.
+    int input[2] = {-1, -1};
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) != 0) {
+        error = "cannot connect the standard input of " + program;
+        return nullptr;
+    }
     // Output into a file, not a pipe: a pipe that nobody drains would stall the emulator.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[1], STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    close(input[1]);
     if (spawned != 0) {
+        close(input[0]);
         error = "cannot start " + program;
         return nullptr;
     }
-    std::unique_ptr<EmulatorProcess> process(new EmulatorProcess(pid, outputPath));
+    std::unique_ptr<EmulatorProcess> process(new EmulatorProcess(pid, outputPath, input[0]));
     if (process->WaitForLine("READY").empty()) {
         error = "no READY from the emulator; it printed:\n" + process->Output();
         return nullptr;
@@ -71,10 +83,34 @@ std::unique_ptr<EmulatorProcess> EmulatorProcess::Start(const std::string& progr
 }
 
 EmulatorProcess::~EmulatorProcess() {
+    CloseInput();
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
+}
+
+void EmulatorProcess::CloseInput() {
+    if (input_ >= 0) {
+        close(input_);
+        input_ = -1;
+    }
+}
+
+bool EmulatorProcess::SendLine(const std::string& line) {
+    const std::string text = line + "\n";
+    std::size_t sent = 0;
+    while (input_ >= 0 && sent < text.size()) {
+        const ssize_t n = send(input_, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    return input_ >= 0;
 }
 
 std::string EmulatorProcess::Output() const {
@@ -135,6 +171,7 @@ bool EmulatorProcess::Stop(int signal) {
         waitpid(pid_, nullptr, 0);
     }
     pid_ = 0;
+    CloseInput();
     return ended > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
            Output().find("\nSTOP\n") != std::string::npos;
 }

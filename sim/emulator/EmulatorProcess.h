@@ -1,6 +1,7 @@
 // The emulator program as a child process, for tests, benchmarks and scripts written in C++:
 // starts it with its output into a file, reads the endpoints it announces, and stops it with
-// a signal the way an operator's Ctrl-C would.
+// a signal the way an operator's Ctrl-C would. Its standard input is a connection of the
+// caller's, through which it can be given the lines an operator would type.
 #pragma once
 
 #include <chrono>
@@ -33,6 +34,10 @@ public:
     std::string WaitForLine(const std::string& fragment,
                             std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
+    // Writes `line` and a newline to the program's standard input; false when it cannot be
+    // written (the program has ended).
+    bool SendLine(const std::string& line);
+
     // True once the child has ended, whatever the reason.
     bool HasEnded() const;
 
@@ -42,9 +47,11 @@ public:
     bool Stop(int signal);
 
 private:
-    EmulatorProcess(pid_t pid, std::string outputPath);
+    EmulatorProcess(pid_t pid, std::string outputPath, int input);
+    void CloseInput();
 
     pid_t pid_;
+    int input_; // the caller's end of the program's standard input
     std::string outputPath_;
     std::string ptyPath_;
     std::uint16_t udpPort_ = 0;

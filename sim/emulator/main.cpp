@@ -2,11 +2,17 @@
 #include "emulator/EmulatorOptions.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
     using namespace ostrevan::sim::emulator;
+    // Started with standard input closed, the first descriptor it opens would take the place
+    // of standard input and be read for commands.
+    if (fcntl(0, F_GETFD) < 0) {
+        open("/dev/null", O_RDONLY);
+    }
     const std::vector<std::string> args(argv + 1, argv + argc);
     const ParseResult parsed = ParseEmulatorOptions(args);
     if (!parsed.error.empty()) {

@@ -1,5 +1,7 @@
 #include "module/Module.h"
 
+#include "module/RequestForm.h"
+
 #include "transaction/Commands.h"
 
 #include <utility>
@@ -48,10 +50,10 @@ template <typename Config> auto* ItemByte(Config& config, std::uint8_t number) {
         break;
     }
     for (int group = 0; group < 4; ++group) {
-        if (number == item::InitialState(group)) {
+        if (number == item::InitialStateItem(group)) {
             return &config.InitialState[static_cast<std::size_t>(group)];
         }
-        if (number == item::Negation(group)) {
+        if (number == item::OutputNegationItem(group)) {
             return &config.OutputNegation[static_cast<std::size_t>(group)];
         }
     }
@@ -117,9 +119,13 @@ LineSettings Module::ActiveLine() const {
 }
 
 Reply Module::Execute(const Request& request, Millis now) {
-    if (auto forced = faults_.forcedStatus.find(request.command);
-        forced != faults_.forcedStatus.end()) {
-        return Refusal(forced->second);
+    // An unknown command still meets the injected faults, so that any status can be forced.
+    if (const std::uint8_t form = CheckRequestForm(request);
+        form != modstatus::kOk && form != modstatus::kUnknownCommand) {
+        return Refusal(form);
+    }
+    if (const auto forced = faults_.refusals.Fire(request)) {
+        return Refusal(*forced);
     }
     switch (request.command) {
     case command::kIdentify:
@@ -158,7 +164,7 @@ Reply Module::Identify(const Request& request) const {
         source = &options_.firmware;
         break;
     default:
-        return Refusal(modstatus::kUnknownCommand);
+        return Refusal(modstatus::kBadDataBytes); // CheckRequestForm lets no other Param by
     }
     Reply reply;
     for (std::size_t i = 0; i < 4; ++i) {
@@ -167,13 +173,10 @@ Reply Module::Identify(const Request& request) const {
     return reply;
 }
 
-// Reads and writes carry the item number twice (D2, D3) and a written value twice (D4,
-// D5); a module refuses a request whose copies disagree rather than act on a torn one.
+// CheckRequestForm has made sure that the two copies of the item number (D2, D3) and of a
+// written value (D4, D5) agree.
 Reply Module::ReadItem(const Request& request) const {
     const std::uint8_t number = request.data[1];
-    if (request.data[2] != number) {
-        return Refusal(modstatus::kMalformed);
-    }
     const std::uint8_t* byte = ItemByte(stored_, number);
     if (byte == nullptr) {
         return Refusal(modstatus::kUnknownItem);
@@ -190,9 +193,6 @@ Reply Module::ReadItem(const Request& request) const {
 Reply Module::WriteItem(const Request& request) {
     const std::uint8_t number = request.data[1];
     const std::uint8_t value = request.data[3];
-    if (request.data[2] != number || request.data[4] != value) {
-        return Refusal(modstatus::kMalformed);
-    }
     std::uint8_t* byte = ItemByte(stored_, number);
     if (byte == nullptr) {
         return Refusal(modstatus::kUnknownItem);
@@ -234,7 +234,7 @@ Reply Module::Outputs(const Request& request, Millis now) {
         Restart(now);
         return Reply{};
     }
-    return Refusal(modstatus::kUnknownCommand);
+    return Refusal(modstatus::kBadDataBytes); // CheckRequestForm lets no other Param by
 }
 
 void Module::Restart(Millis now) {

@@ -11,14 +11,15 @@
 // The output items (initial state, negation, validity time) take effect at once.
 #pragma once
 
+#include "module/FaultRules.h"
 #include "module/ModuleRequest.h"
 
 #include "data/Dekl.h"
+#include "transaction/ConfigItems.h"
 
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,22 +37,6 @@ inline constexpr std::uint32_t kRST = 1u << 5;
 inline constexpr std::uint32_t kERR24 = 1u << 6;
 } // namespace statusbit
 
-// Configuration item numbers.
-namespace item {
-inline constexpr std::uint8_t kAddress = 63;
-inline constexpr std::uint8_t kBaudCode = 62;
-inline constexpr std::uint8_t kParity = 60;
-inline constexpr std::uint8_t kProtocol = 59;
-inline constexpr std::uint8_t kValidityTime = 52;
-// Group g (0..3): initial state is item 32 + 3g, negation item 34 + 3g.
-inline constexpr std::uint8_t InitialState(int group) {
-    return static_cast<std::uint8_t>(32 + 3 * group);
-}
-inline constexpr std::uint8_t Negation(int group) {
-    return static_cast<std::uint8_t>(34 + 3 * group);
-}
-} // namespace item
-
 // Rate codes 0..8 of the configuration item 62, in Bd; 0 for a code outside the table.
 std::uint32_t BaudFromCode(std::uint8_t code);
 inline constexpr std::uint8_t kMaxBaudCode = 8;
@@ -67,8 +52,8 @@ struct ModuleOptions {
 
 // Misbehaviour on purpose, for tests and the emulator.
 struct ModuleFaults {
-    // Command -> status the module answers it with instead of executing it.
-    std::map<std::uint8_t, std::uint8_t> forcedStatus;
+    // Requests answered with a chosen status instead of being executed.
+    FaultSchedule refusals;
     // Items whose read-back differs from what is stored (lowest bit flipped).
     std::set<std::uint8_t> corruptReadBack;
 };
@@ -105,6 +90,7 @@ public:
 
     std::uint32_t StatusRegister() const { return status_; }
     void SetStatusBits(std::uint32_t bits) { status_ |= bits; }
+    void ClearStatusBits(std::uint32_t bits) { status_ &= ~bits; }
 
     const ModuleConfig& Stored() const { return stored_; }
     // The active communication settings; the output fields equal the stored ones.

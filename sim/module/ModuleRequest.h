@@ -39,6 +39,8 @@ inline constexpr std::uint8_t kValueOutOfRange = 22;
 inline constexpr std::uint8_t kWrongRestartCode = 23;
 inline constexpr std::uint8_t kNotSupported = 24;
 inline constexpr std::uint8_t kMalformed = 25; // duplicated data bytes that disagree
+// A Param, D1 or unused data byte other than the command defines (module/RequestForm.h).
+inline constexpr std::uint8_t kBadDataBytes = 26;
 } // namespace modstatus
 
 // The module's parity item (0 even, 1 odd, 2 none) as a line parity; None for other codes.

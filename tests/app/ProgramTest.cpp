@@ -1,6 +1,7 @@
 // The headless program itself, copied into a fresh folder so that its settings file lands
 // there: it shows the main window's texts, closes it and writes the settings beside the
 // executable; when they cannot be written it says so and fails.
+#include "support/ScopedCurrentFolder.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -38,12 +39,13 @@ protected:
     void SetUp() override {
         std::filesystem::copy_file(OSTREVAN_EXECUTABLE, executable);
         // Run from elsewhere: the settings file follows the executable, not the current folder.
-        std::filesystem::current_path(std::filesystem::temp_directory_path());
+        currentFolder.MoveTo(std::filesystem::temp_directory_path());
     }
 
     testsupport::TempFolder folder{"ostrevan-program"};
     std::string executable = folder / "Ostrevan";
     std::string iniPath = folder / "Ostrevan.ini";
+    testsupport::ScopedCurrentFolder currentFolder;
 };
 
 TEST_F(Program, ShowsTheMainWindowAndWritesTheSettingsBesideItself) {

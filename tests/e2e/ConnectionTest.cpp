@@ -5,15 +5,16 @@
 #include "dialogs/Pripojeni.h"
 #include "emulator/EmulatorProcess.h"
 #include "support/HeadlessApplication.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/SettingsFolder.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,6 +23,11 @@ namespace ostrevan {
 namespace {
 
 using sim::emulator::EmulatorProcess;
+using testsupport::ScopedEnvironmentVariable;
+
+// The longest UDP time-out the dialog takes is 65535 ms; a generous one keeps an exchange that
+// must succeed from failing on a busy machine.
+constexpr const char* kGenerousUdpTimeout = "10000";
 
 // Where the module of a route lives and what the operator enters to reach it.
 struct Route {
@@ -45,8 +51,9 @@ void Choose(TFormPripojeni& dialog, int type) {
 }
 
 const std::vector<Route>& Routes() {
-    // The COM routes run at 600 and 1200 Bd, whose 1000 ms time-out leaves room on a busy
-    // machine; a pty has no line speed of its own.
+    // The COM routes run at 600 and 1200 Bd, the rates for which the dialog gives the library
+    // its longest time-out, 1000 ms, to leave room on a busy machine; a pty has no line speed
+    // of its own. The LAN route's time-out is the operator's to choose, and generous here.
     static const std::vector<Route> routes{
         {"ComTorlink2",
          0,
@@ -96,7 +103,7 @@ const std::vector<Route>& Routes() {
              Choose(dialog, 4);
              dialog.Edit2->UserEdit("127.0.0.1");
              dialog.Edit3->UserEdit(std::to_string(emulator->UdpPort()));
-             dialog.Edit4->UserEdit("2000");
+             dialog.Edit4->UserEdit(kGenerousUdpTimeout);
              dialog.Edit1->UserEdit("3");
              dialog.ComboBox1->UserSelect(5);
          },
@@ -136,8 +143,6 @@ class Connection : public testsupport::HeadlessApplicationTest,
                    public ::testing::WithParamInterface<Route> {
 protected:
     void SetUp() override {
-        // The modules' memory (cards and emulator alike) lives in this test's own folder.
-        ASSERT_EQ(setenv("KXD_SIM_STATE_DIR", state_.Path().c_str(), 1), 0);
         if (GetParam().Emulator) {
             std::vector<std::string> args = GetParam().Module;
             args.insert(args.end(), {"--state-dir", state_.Path()});
@@ -146,7 +151,7 @@ protected:
                 EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM, args, state_.Path(), error);
             ASSERT_NE(emulator_, nullptr) << error;
             // COM port 1 of both COM interfaces is the emulator's pty.
-            ASSERT_EQ(setenv("KXD_COM1", emulator_->PtyPath().c_str(), 1), 0);
+            com1_.emplace("KXD_COM1", emulator_->PtyPath());
         }
         window_ = application.CreateForm<TForm1>();
         window_->Show();
@@ -159,13 +164,14 @@ protected:
         if (emulator_ != nullptr) {
             EXPECT_TRUE(emulator_->Stop(SIGTERM)) << emulator_->Output();
         }
-        unsetenv("KXD_COM1");
-        unsetenv("KXD_SIM_STATE_DIR");
     }
 
     std::string Log() const { return emulator_ != nullptr ? emulator_->Output() : std::string(); }
 
     testsupport::TempFolder state_{"ostrevan-e2e"};
+    // The modules' memory (cards and emulator alike) lives in this test's own folder.
+    ScopedEnvironmentVariable stateDir_{"KXD_SIM_STATE_DIR", state_.Path()};
+    std::optional<ScopedEnvironmentVariable> com1_;
     testsupport::SettingsFolder settings_;
     std::unique_ptr<EmulatorProcess> emulator_;
     TForm1* window_ = nullptr;
@@ -204,27 +210,38 @@ INSTANTIATE_TEST_SUITE_P(Interfaces, Connection, ::testing::ValuesIn(Routes()),
 // the connection before it and loads the next library, and each one reaches its module.
 TEST(ConnectionSwitch, EachInterfaceInTurnConnectsAfterTheLastOneIsClosed) {
     testsupport::TempFolder state("ostrevan-e2e");
+    const ScopedEnvironmentVariable stateDir("KXD_SIM_STATE_DIR", state.Path());
     testsupport::SettingsFolder settings;
-    ASSERT_EQ(setenv("KXD_SIM_STATE_DIR", state.Path().c_str(), 1), 0);
     ui::HeadlessBackend backend;
     ui::TApplication application(backend);
     std::string error;
-    auto emulator = EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM, {"--state-dir", state.Path()},
-                                           state.Path(), error);
+    // At 600 Bd the dialog gives the COM library its longest time-out, 1000 ms, which leaves
+    // room on a busy machine; the LAN step gets a generous UDP time-out of its own.
+    auto emulator =
+        EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM,
+                               {"--rate", "600", "--state-dir", state.Path()}, state.Path(), error);
     ASSERT_NE(emulator, nullptr) << error;
-    ASSERT_EQ(setenv("KXD_COM1", emulator->PtyPath().c_str(), 1), 0);
+    const ScopedEnvironmentVariable com1("KXD_COM1", emulator->PtyPath());
     auto* window = application.CreateForm<TForm1>();
     window->Show();
 
-    const std::vector<int> order{0, 4, 2, 0, 6};
+    // Interface types, each with the rate position of its module: the emulator's 600 Bd, the
+    // cards' modules (inside their libraries) at their own 9600 Bd.
+    struct Step {
+        int Type;
+        int Rate;
+    };
+    const std::vector<Step> order{{0, 0}, {4, 0}, {2, 4}, {0, 0}, {6, 4}};
     std::vector<std::string> panels;
     backend.ModalScript = [&](ui::TForm& form) {
         auto& dialog = dynamic_cast<TFormPripojeni&>(form);
-        for (int type : order) {
-            Choose(dialog, type);
-            if (type == 4) {
+        for (const Step& step : order) {
+            Choose(dialog, step.Type);
+            dialog.ComboBox1->UserSelect(step.Rate);
+            if (step.Type == 4) {
                 dialog.Edit2->UserEdit("127.0.0.1");
                 dialog.Edit3->UserEdit(std::to_string(emulator->UdpPort()));
+                dialog.Edit4->UserEdit(kGenerousUdpTimeout);
             }
             dialog.Button1->Click();
             panels.push_back(dialog.Panel1->Caption());
@@ -239,8 +256,6 @@ TEST(ConnectionSwitch, EachInterfaceInTurnConnectsAfterTheLastOneIsClosed) {
     EXPECT_TRUE(ConnectionUsable(*window->Data()));
     window->Close();
     EXPECT_TRUE(emulator->Stop(SIGTERM)) << emulator->Output();
-    unsetenv("KXD_COM1");
-    unsetenv("KXD_SIM_STATE_DIR");
 }
 
 // No module at the chosen address: the library's words alone in the panel, and the
@@ -255,7 +270,7 @@ TEST(ConnectionToSilentModule, ReportsTheLibrarysTimeOutAndClosesTheConnection) 
                                            {"--address", "2", "--state-dir", state.Path()},
                                            state.Path(), error);
     ASSERT_NE(emulator, nullptr) << error;
-    ASSERT_EQ(setenv("KXD_COM1", emulator->PtyPath().c_str(), 1), 0);
+    const ScopedEnvironmentVariable com1("KXD_COM1", emulator->PtyPath());
 
     auto* window = application.CreateForm<TForm1>();
     window->Show();
@@ -272,7 +287,6 @@ TEST(ConnectionToSilentModule, ReportsTheLibrarysTimeOutAndClosesTheConnection) 
     EXPECT_EQ(window->StatusBar1->Panel(0).Text(), " Modul  ");
     window->Close();
     EXPECT_TRUE(emulator->Stop(SIGTERM)) << emulator->Output();
-    unsetenv("KXD_COM1");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/Hlavni.h"
 #include "dialogs/Pripojeni.h"
 #include "emulator/EmulatorProcess.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/TempFolder.h"
 #include "ui/qt/PaintedControls.h"
 
@@ -15,8 +16,8 @@
 #include <QMenuBar>
 
 #include <csignal>
-#include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,13 @@ class ConnectionDialogTest : public GuiTest {
 protected:
     void SetUp() override {
         std::string error;
-        emulator = EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM, {"--state-dir", state.Path()},
+        // At 600 Bd the dialog gives the library its longest time-out, 1000 ms, which leaves
+        // room for the emulator's answer on a busy machine (at 9600 Bd it would be 500 ms).
+        emulator = EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM,
+                                          {"--rate", "600", "--state-dir", state.Path()},
                                           state.Path(), error);
         ASSERT_NE(emulator, nullptr) << error;
-        ASSERT_EQ(setenv("KXD_COM1", emulator->PtyPath().c_str(), 1), 0);
+        com1.emplace("KXD_COM1", emulator->PtyPath());
         application.SetTitle(kApplicationTitle);
         main = application.CreateForm<TForm1>();
         main->Show();
@@ -45,11 +49,11 @@ protected:
         if (emulator != nullptr) {
             EXPECT_TRUE(emulator->Stop(SIGTERM)) << emulator->Output();
         }
-        unsetenv("KXD_COM1");
     }
 
     testsupport::TempFolder state{"ostrevan-gui-connection"};
     std::unique_ptr<EmulatorProcess> emulator;
+    std::optional<testsupport::ScopedEnvironmentVariable> com1;
     TForm1* main = nullptr;
 };
 
@@ -88,9 +92,10 @@ TEST_F(ConnectionDialogTest, OpenedByClickFollowsTheInterfaceListAndConnectsToTh
             return false;
         }
         auto* interfaces = qobject_cast<QComboBox*>(backend.WidgetOf(*dialog->ComboBox2));
+        auto* rates = qobject_cast<QComboBox*>(backend.WidgetOf(*dialog->ComboBox1));
         auto* edit2 = qobject_cast<QLineEdit*>(backend.WidgetOf(*dialog->Edit2));
         auto* panel = dynamic_cast<ui::qt::PanelWidget*>(backend.WidgetOf(*dialog->Panel1));
-        if (interfaces == nullptr || edit2 == nullptr || panel == nullptr) {
+        if (interfaces == nullptr || rates == nullptr || edit2 == nullptr || panel == nullptr) {
             ADD_FAILURE() << "the dialog's widgets are missing";
             dialog->Close();
             return true;
@@ -108,6 +113,7 @@ TEST_F(ConnectionDialogTest, OpenedByClickFollowsTheInterfaceListAndConnectsToTh
             QTest::keyClick(interfaces, Qt::Key_Up);
         }
         rowsSeen.push_back(ShownRows(backend, *dialog));
+        QTest::keyClick(rates, Qt::Key_Home); // 600 Bd, the emulator's rate
         QTest::mouseClick(backend.WidgetOf(*dialog->Button1), Qt::LeftButton);
         panelAfter = panel->Caption();
         QTest::mouseClick(backend.WidgetOf(*dialog->Button2), Qt::LeftButton);
@@ -145,7 +151,7 @@ TEST_F(ConnectionDialogTest, OpenedByClickFollowsTheInterfaceListAndConnectsToTh
     auto* status = dynamic_cast<ui::qt::StatusBarWidget*>(backend.WidgetOf(*main->StatusBar1));
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->Panels()[0].Text, QString(" Modul  QV-815A  v.3.00"));
-    EXPECT_EQ(status->Panels()[2].Text, QString(" Rychlost  9600Bd"));
+    EXPECT_EQ(status->Panels()[2].Text, QString(" Rychlost  600Bd"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The program finds its own file and folder (where its settings file and driver libraries
 // lie) whatever the current folder is.
 #include "platform/ExecutablePath.h"
+#include "support/ScopedCurrentFolder.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,14 @@ namespace fs = std::filesystem;
 
 TEST(ExecutablePath, NamesThisProgramFromAnyCurrentFolder) {
     const fs::path expected = fs::canonical(OSTREVAN_PLATFORM_TESTS);
-    const fs::path start = fs::current_path();
-    testsupport::TempFolder elsewhere("ostrevan-cwd");
-    for (const fs::path& current : {start, fs::path(elsewhere.Path())}) {
-        SCOPED_TRACE(current.string());
-        fs::current_path(current);
+    const testsupport::TempFolder elsewhere("ostrevan-cwd");
+    testsupport::ScopedCurrentFolder current;
+    for (const fs::path& folder : {current.Saved(), fs::path(elsewhere.Path())}) {
+        SCOPED_TRACE(folder.string());
+        current.MoveTo(folder);
         EXPECT_EQ(ExecutablePath(), expected.string());
         EXPECT_EQ(ExecutableFolder(), expected.parent_path().string() + "/");
     }
-    fs::current_path(start);
 }
 
 } // namespace

@@ -36,7 +36,7 @@ TEST(ConfigItems, EachItemStandsForItsOwnByteOfTheRecord) {
     }
     EXPECT_EQ(fields.size(), 13u);
     EXPECT_EQ(fields.count(nullptr), 0u);
-    for (const std::uint8_t notAnItem : {0, 33, 36, 44, 53, 61, 64, 255}) {
+    for (const int notAnItem : {0, 33, 36, 44, 53, 61, 64, 255}) {
         EXPECT_EQ(FieldOf(config, static_cast<std::uint8_t>(notAnItem)), nullptr) << notAnItem;
     }
 }

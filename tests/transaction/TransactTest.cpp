@@ -3,6 +3,7 @@
 
 #include "FailingAllocation.h"
 #include "FakeDriverTest.h"
+#include "support/TransactExchange.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,10 @@ namespace {
 using Bytes = std::array<std::uint8_t, 5>;
 
 // The out values of one Transact, started from recognisable contents.
-struct Exchange {
-    Bytes Data{0xD1, 0xD2, 0xD3, 0xD4, 0xD5};
-    std::uint8_t Status = 0xEE;
-    ReplyBuffer Reply{};
-
-    Exchange() { Reply.fill(-7); }
-
-    void Run(std::uint8_t type, std::uint32_t handle, std::uint8_t address, std::uint8_t command,
-             std::uint8_t param) {
-        Transact(type, handle, address, command, param, Data[0], Data[1], Data[2], Data[3], Data[4],
-                 Status, Reply);
+struct Exchange : testsupport::TransactExchange {
+    Exchange() {
+        d = {0xD1, 0xD2, 0xD3, 0xD4, 0xD5};
+        reply.fill(-7);
     }
 };
 
@@ -57,7 +51,7 @@ TEST_P(Packing, RequestTakesTheFormOfTheProtocol) {
     const PackingCase& c = GetParam();
     const std::uint32_t handle = Open(c.Type);
     Exchange exchange;
-    exchange.Data = c.Data;
+    exchange.d = c.Data;
     exchange.Run(c.Type, handle, c.Address, c.Command, c.Param);
 
     const std::vector<FakeCall> sends = fake::CallsOf(kFakeSend);
@@ -113,8 +107,8 @@ TEST_P(Torlink2Reply, GivesStatusByteAndDataOnlyOnFullSuccess) {
     Answer({0x141, 2, 3, 0x1FF});
     Exchange exchange;
     exchange.Run(0, handle, 1, 0x64, 0);
-    EXPECT_EQ(exchange.Status, c.ExpectStatus);
-    EXPECT_EQ(exchange.Data, c.ExpectData);
+    EXPECT_EQ(exchange.status, c.ExpectStatus);
+    EXPECT_EQ(exchange.d, c.ExpectData);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,13 +126,13 @@ TEST_F(TransactTest, ModbusReplyReachesTheCaller) {
     Answer({0, 0x45, 0, 4, 0, 0, 0, 0, 0x1F1, 2, 3, 4});
     Exchange exchange;
     exchange.Run(5, handle, 3, 0x64, 0);
-    EXPECT_EQ(exchange.Status, 0);
-    EXPECT_EQ(exchange.Data, (Bytes{0, 0xF1, 2, 3, 4}));
+    EXPECT_EQ(exchange.status, 0);
+    EXPECT_EQ(exchange.d, (Bytes{0, 0xF1, 2, 3, 4}));
 
     fake::Script().Reply[7] = 6;
     exchange.Run(5, handle, 3, 0x64, 0);
-    EXPECT_EQ(exchange.Status, 6);
-    EXPECT_EQ(exchange.Data, (Bytes{0, 0, 0, 0, 0}));
+    EXPECT_EQ(exchange.status, 6);
+    EXPECT_EQ(exchange.d, (Bytes{0, 0, 0, 0, 0}));
 }
 
 TEST_F(TransactTest, ModbusErrorIndicatorIsNeverASuccess) {
@@ -147,8 +141,8 @@ TEST_F(TransactTest, ModbusErrorIndicatorIsNeverASuccess) {
     fake::Script().ReplyIndicator = 3; // the library's result stays 0
     Exchange exchange;
     exchange.Run(5, handle, 3, 0x64, 0);
-    EXPECT_EQ(exchange.Status, 3);
-    EXPECT_EQ(exchange.Data, (Bytes{0, 0, 0, 0, 0}));
+    EXPECT_EQ(exchange.status, 3);
+    EXPECT_EQ(exchange.d, (Bytes{0, 0, 0, 0, 0}));
 }
 
 TEST_F(TransactTest, NoDriverOperationGivesStatusTen) {
@@ -156,8 +150,8 @@ TEST_F(TransactTest, NoDriverOperationGivesStatusTen) {
     for (const std::uint8_t type : {std::uint8_t{0}, std::uint8_t{7}}) {
         Exchange exchange;
         exchange.Run(type, handle, 1, 0x64, 0);
-        EXPECT_EQ(exchange.Status, 10);
-        EXPECT_EQ(exchange.Data, (Bytes{0, 0, 0, 0, 0}));
+        EXPECT_EQ(exchange.status, 10);
+        EXPECT_EQ(exchange.d, (Bytes{0, 0, 0, 0, 0}));
     }
     EXPECT_TRUE(fake::CallsOf(kFakeSend).empty());
 }
@@ -167,9 +161,9 @@ TEST_F(TransactTest, ZeroHandleDoesNothing) {
     Exchange exchange;
     const Exchange untouched;
     exchange.Run(0, 0, 1, 0x64, 0);
-    EXPECT_EQ(exchange.Data, untouched.Data);
-    EXPECT_EQ(exchange.Status, untouched.Status);
-    EXPECT_EQ(exchange.Reply, untouched.Reply);
+    EXPECT_EQ(exchange.d, untouched.d);
+    EXPECT_EQ(exchange.status, untouched.status);
+    EXPECT_EQ(exchange.reply, untouched.reply);
     EXPECT_TRUE(fake::Calls().empty());
 }
 
@@ -181,9 +175,9 @@ TEST_F(TransactTest, RequestThatCannotBeAssembledGivesStatusNineAndSendsNothing)
         const testsupport::FailingAllocation failing;
         exchange.Run(0, handle, 1, 0x64, 0);
     }
-    EXPECT_EQ(exchange.Status, 9);
-    EXPECT_EQ(exchange.Data, untouched.Data);
-    EXPECT_EQ(exchange.Reply, untouched.Reply);
+    EXPECT_EQ(exchange.status, 9);
+    EXPECT_EQ(exchange.d, untouched.d);
+    EXPECT_EQ(exchange.reply, untouched.reply);
     EXPECT_TRUE(fake::Calls().empty());
 }
 

@@ -3,8 +3,10 @@
 #include "DriverSession.h"
 
 #include "drivers/DriverCodes.h"
+#include "module/Module.h"
 #include "module/ModuleRequest.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace ostrevan::sim::test {
@@ -101,6 +103,16 @@ TEST_P(CardDriverTest, RefusalsAndUnknownRatesCarryTheirCzechTexts) {
     }
 }
 
+TEST_P(CardDriverTest, RefusesBytesOtherThanTheCommandDefines) {
+    DriverSession session(type);
+    ASSERT_EQ(session.Init(ParamsFor(type)), 0);
+    ASSERT_EQ(session.SetConfig(9600), 0);
+    const Outcome refused = session.Send(1, command::kReadStatus, 0, {0, 0, 0, 1, 0});
+    EXPECT_EQ(refused.status, modstatus::kBadDataBytes);
+    EXPECT_EQ(session.Text(refused.status), "Modul odmítl příkaz: chybné datové bajty");
+    EXPECT_EQ(session.Send(1, command::kReadStatus, 0).status, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cards, CardDriverTest,
                          ::testing::Values(Card{1, "KX204", "na kartě KX-204"},
                                            Card{2, "KX310", "na kartě KX-310"},
@@ -135,6 +147,65 @@ TEST(CardDriver, FirmwareAndTypeChosenFromTheEnvironment) {
     EXPECT_EQ(session.Send(1, command::kIdentify, 1).Text(), "17A ");
     EXPECT_EQ(session.Send(1, command::kIdentify, 2).Text(), "2.10");
     EXPECT_EQ(session.WriteItem(1, 59, 1).status, modstatus::kNotSupported);
+}
+
+std::uint32_t StatusWord(const Outcome& read) {
+    return std::uint32_t{read.d[1]} | std::uint32_t{read.d[2]} << 8 |
+           std::uint32_t{read.d[3]} << 16 | std::uint32_t{read.d[4]} << 24;
+}
+
+TEST(CardDriver, FaultsFromTheEnvironmentCountFromTheInit) {
+    StateFolder state;
+    const ScopedEnv fail("KXD_SIM_FAIL", "0x66:60@2=21,0x64@2+=7");
+    const ScopedEnv corrupt("KXD_SIM_CORRUPT_ITEM", "52");
+    for (int connection = 0; connection < 2; ++connection) {
+        DriverSession session(2);
+        ASSERT_EQ(session.Init(), 0);
+        ASSERT_EQ(session.SetConfig(9600), 0);
+        EXPECT_EQ(session.ReadItem(1, 60).status, 0);
+        EXPECT_EQ(session.ReadItem(1, 63).status, 0) << "another item does not count";
+        EXPECT_EQ(session.WriteItem(1, 60, 1).status, 0);
+        EXPECT_EQ(session.ReadItem(1, 60).status, 21) << "the read-back after the write";
+        EXPECT_EQ(session.ReadItem(1, 60).status, 0);
+        EXPECT_EQ(session.Send(1, command::kReadStatus, 0).status, 0);
+        EXPECT_EQ(session.Send(1, command::kReadStatus, 0).status, 7);
+        EXPECT_EQ(session.Send(1, command::kReadStatus, 0).status, 7);
+        ASSERT_EQ(session.WriteItem(1, 52, 30).status, 0);
+        EXPECT_NE(session.ReadItem(1, 52).d[3], 30);
+    }
+    const ScopedEnv broken("KXD_SIM_FAIL", "0x66:60@=21");
+    DriverSession refused(2);
+    EXPECT_EQ(refused.Init(), code::kBadParameter) << "a fault that does not parse";
+}
+
+TEST(CardDriver, StatusBitsFollowTheStatusFile) {
+    StateFolder state;
+    const auto file = state.Path() / "KXD310.status";
+    const auto write = [&](const char* lines) { std::ofstream(file) << lines; };
+    write("set ERR24\n");
+    DriverSession session(2);
+    ASSERT_EQ(session.Init(), 0);
+    ASSERT_EQ(session.SetConfig(9600), 0);
+    EXPECT_EQ(StatusWord(session.Send(1, command::kReadStatus, 0)),
+              statusbit::kPWR | statusbit::kERR24)
+        << "applied at power-up";
+
+    write("set FN\nset PRF\nclear ERR24\n");
+    EXPECT_EQ(StatusWord(session.Send(1, command::kReadStatus, 0)),
+              statusbit::kPWR | statusbit::kFN | statusbit::kPRF);
+    ASSERT_EQ(session.Send(1, command::kClearStatus, 0).status, 0);
+    EXPECT_EQ(StatusWord(session.Send(1, command::kReadStatus, 0)), 0u)
+        << "an unchanged file does not set the bits again";
+
+    // The same lines written again set the bits again. File times are coarse (a clock tick),
+    // so the rewrite is dated a second later, as a person's next write would be.
+    write("set FN\nset PRF\nclear ERR24\n");
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) +
+                                               std::chrono::seconds(1));
+    EXPECT_EQ(StatusWord(session.Send(1, command::kReadStatus, 0)),
+              statusbit::kFN | statusbit::kPRF);
+    write("clear all\n");
+    EXPECT_EQ(StatusWord(session.Send(1, command::kReadStatus, 0)), 0u);
 }
 
 } // namespace

@@ -4,23 +4,19 @@
 #include "data/Dekl.h"
 #include "driver/KXDxxx.h"
 #include "driver/ParamText.h"
-#include "transaction/Transact.h"
+#include "support/ScopedEnvironmentVariable.h"
+#include "support/TempFolder.h"
+#include "support/TransactExchange.h"
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <optional>
 #include <string>
 
 namespace ostrevan::sim::test {
 
-struct Outcome {
-    std::uint8_t status = 0;
-    std::array<std::uint8_t, 5> d{}; // D1..D5 after Transact
-
-    std::string Text() const { return std::string(d.begin() + 1, d.end()); }
-};
+// The driver tests' own names for the shared helpers.
+using Outcome = testsupport::TransactExchange;
+using ScopedEnv = testsupport::ScopedEnvironmentVariable;
 
 class DriverSession {
 public:
@@ -44,13 +40,7 @@ public:
     }
     Outcome Send(std::uint8_t address, std::uint8_t command, std::uint8_t param,
                  std::array<std::uint8_t, 5> data = {}) {
-        Outcome outcome;
-        outcome.d = data;
-        outcome.status = 0xEE;
-        ReplyBuffer reply{};
-        Transact(type_, handle_, address, command, param, outcome.d[0], outcome.d[1], outcome.d[2],
-                 outcome.d[3], outcome.d[4], outcome.status, reply);
-        return outcome;
+        return testsupport::Transacted(type_, handle_, address, command, param, data);
     }
     Outcome ReadItem(std::uint8_t address, std::uint8_t item) {
         return Send(address, command::kReadItem, 0, {0, item, item, 0, 0});
@@ -75,51 +65,14 @@ private:
     bool open_ = false;
 };
 
-// Sets an environment variable for the life of the object, then restores it.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-            had_ = true;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (had_) {
-            ::setenv(name_.c_str(), old_.c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string name_;
-    std::string old_;
-    bool had_ = false;
-};
-
 // A private folder for the emulated modules' memory, removed afterwards.
 class StateFolder {
 public:
-    StateFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ostrevan-sim-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-        env_.emplace("KXD_SIM_STATE_DIR", path_.string());
-    }
-    ~StateFolder() {
-        env_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& Path() const { return path_; }
+    const std::string& Path() const { return folder_.Path(); }
 
 private:
-    std::filesystem::path path_;
-    std::optional<ScopedEnv> env_;
+    testsupport::TempFolder folder_{"ostrevan-sim"};
+    ScopedEnv env_{"KXD_SIM_STATE_DIR", folder_.Path()};
 };
 
 } // namespace ostrevan::sim::test

@@ -6,31 +6,28 @@
 
 #include "driver/KXDxxx.h"
 #include "driver/ParamText.h"
-#include "transaction/Transact.h"
+#include "support/ScopedEnvironmentVariable.h"
+#include "support/TempFolder.h"
+#include "support/TransactExchange.h"
 
 #include <csignal>
-#include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
-#include <unistd.h>
 
 namespace ostrevan::sim::emulator::testing {
 namespace {
 
 constexpr std::uint8_t kAddress = 3;
-// The dialogs' time-out at 9600 Bd is 500 ms; a loaded test machine gets more, since every
-// exchange that is not dropped on purpose must beat it.
-constexpr std::uint32_t kTimeoutMs = 1000;
+// The library's time-out: generous where every exchange must be answered, so that a loaded
+// machine cannot fail one; short where a dropped reply has to end in a time-out, though still
+// above the dialogs' 500 ms at 9600 Bd, since the answered exchanges of that run must beat it.
+constexpr std::uint32_t kGenerousTimeoutMs = 10000;
+constexpr std::uint32_t kShortTimeoutMs = 1000;
 // The stand-in libraries' own code for an exchange that got no reply in time.
 constexpr std::uint8_t kTimeoutStatus = 1;
 
-struct Exchange {
-    std::uint8_t status = 0xEE;
-    std::array<std::uint8_t, 5> d{}; // D1..D5 after Transact
-
-    std::string Text() const { return std::string(d.begin() + 1, d.end()); }
-};
+using Exchange = testsupport::TransactExchange;
 
 struct Interface {
     std::string name;
@@ -45,12 +42,6 @@ void PrintTo(const Interface& interface, std::ostream* out) {
 
 class EmulatorThroughDrivers : public ::testing::TestWithParam<Interface> {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "emulator-drv-XXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-
     void TearDown() override {
         if (open_) {
             DriverDone(GetParam().type, handle_);
@@ -58,10 +49,10 @@ protected:
         if (process_) {
             EXPECT_TRUE(process_->Stop(SIGTERM)) << process_->Output();
         }
-        std::filesystem::remove_all(dir_);
     }
 
-    void StartAndConnect(std::vector<std::string> extra, std::uint32_t timeoutMs = kTimeoutMs) {
+    void StartAndConnect(std::vector<std::string> extra,
+                         std::uint32_t timeoutMs = kGenerousTimeoutMs) {
         const auto& interface = GetParam();
         std::vector<std::string> args = interface.module;
         args.insert(args.end(), extra.begin(), extra.end());
@@ -71,7 +62,7 @@ protected:
         ASSERT_NE(process_, nullptr) << error;
 
         // COM port 1 is the emulator's pty; the LAN converter is at its UDP port.
-        ASSERT_EQ(setenv("KXD_COM1", process_->PtyPath().c_str(), 1), 0);
+        com1_.emplace("KXD_COM1", process_->PtyPath());
         DriverParamBlock params{};
         if (interface.type == 4) {
             PackParamText(params.data(), ip_.c_str());
@@ -88,12 +79,7 @@ protected:
     }
 
     Exchange Send(std::uint8_t command, std::uint8_t param, std::array<std::uint8_t, 5> d = {}) {
-        Exchange exchange;
-        exchange.d = d;
-        ReplyBuffer reply{};
-        Transact(GetParam().type, handle_, kAddress, command, param, exchange.d[0], exchange.d[1],
-                 exchange.d[2], exchange.d[3], exchange.d[4], exchange.status, reply);
-        return exchange;
+        return testsupport::Transacted(GetParam().type, handle_, kAddress, command, param, d);
     }
 
     std::string ErrorWords(std::uint8_t status) {
@@ -106,7 +92,9 @@ protected:
         return words;
     }
 
-    std::string dir_;
+    testsupport::TempFolder folder_{"emulator-drv"};
+    const std::string& dir_ = folder_.Path();
+    std::optional<testsupport::ScopedEnvironmentVariable> com1_;
     std::string ip_ = "127.0.0.1";
     std::unique_ptr<EmulatorProcess> process_;
     std::uint32_t handle_ = 0;
@@ -130,7 +118,7 @@ TEST_P(EmulatorThroughDrivers, IdentifiesAndWritesWithReadBack) {
 }
 
 TEST_P(EmulatorThroughDrivers, DroppedReplyIsATimeOutAndTheNextExchangeWorks) {
-    StartAndConnect({"--drop-every", "2"});
+    StartAndConnect({"--drop-every", "2"}, kShortTimeoutMs);
     EXPECT_EQ(Send(command::kReadStatus, 0).status, 0) << process_->Output();
 
     const Exchange lost = Send(command::kReadStatus, 0);

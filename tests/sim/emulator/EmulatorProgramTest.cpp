@@ -4,16 +4,19 @@
 
 #include "emulator/EmulatorProcess.h"
 #include "module/Module.h"
+#include "support/TempFolder.h"
 #include "transaction/Commands.h"
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 #include <poll.h>
 #include <pty.h>
@@ -46,17 +49,10 @@ std::string Text(const Reply& reply) {
 
 class EmulatorProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "emulator-XXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-
     void TearDown() override {
         if (process_) {
             EXPECT_TRUE(process_->Stop(SIGTERM)) << process_->Output();
         }
-        std::filesystem::remove_all(dir_);
     }
 
     // Starts the program with its module's memory in this test's folder.
@@ -72,7 +68,8 @@ protected:
         return process_->WaitForLine(fragment);
     }
 
-    std::string dir_;
+    testsupport::TempFolder folder_{"emulator"};
+    const std::string& dir_ = folder_.Path();
     std::unique_ptr<EmulatorProcess> process_;
 };
 
@@ -249,14 +246,70 @@ TEST_F(EmulatorProgram, InjectsRefusalsAndCorruptReadBack) {
     EXPECT_NE(read->bytes[2], 30);
 }
 
+TEST_F(EmulatorProgram, FailsAtTheChosenItemAndCount) {
+    Start({"--fail", "0x66:60@2=21", "--fail", "0x64@2+=7"});
+    UdpClient udp(process_->UdpPort());
+    const auto status = [&udp](const Request& request) {
+        const auto reply = udp.Exchange(request);
+        return reply ? int{reply->status} : -1;
+    };
+    EXPECT_EQ(status(ReadItem(item::kParity)), 0);
+    EXPECT_EQ(status(ReadItem(item::kAddress)), 0);
+    EXPECT_EQ(status(WriteItem(item::kParity, 1)), 0);
+    EXPECT_EQ(status(ReadItem(item::kParity)), 21) << "the read-back after the write";
+    EXPECT_EQ(status(ReadItem(item::kParity)), 0);
+    const Request readStatus{1, command::kReadStatus, command::kStatusParam, {}};
+    EXPECT_EQ(status(readStatus), 0);
+    EXPECT_EQ(status(readStatus), 7);
+    EXPECT_EQ(status(readStatus), 7);
+    EXPECT_FALSE(LogLine("(read item 60) -> status 21").empty()) << process_->Output();
+}
+
+TEST_F(EmulatorProgram, StatusBitsTypedOnItsInputShowInTheNextRead) {
+    Start({});
+    UdpClient udp(process_->UdpPort());
+    const auto registerWord = [&udp] {
+        const auto reply = udp.Exchange(Request{1, command::kReadStatus, 0, {}});
+        return reply ? std::optional<std::uint32_t>(reply->bytes[0] | reply->bytes[1] << 8 |
+                                                    reply->bytes[2] << 16 | reply->bytes[3] << 24)
+                     : std::nullopt;
+    };
+    struct Step {
+        const char* line;
+        std::uint32_t word;
+    };
+    const std::uint32_t pwr = statusbit::kPWR;
+    for (const Step& step :
+         {Step{"set FN,ERR24", pwr | statusbit::kFN | statusbit::kERR24},
+          Step{"clear FN", pwr | statusbit::kERR24},
+          Step{"  set prf ", pwr | statusbit::kERR24 | statusbit::kPRF}, Step{"clear all", 0}}) {
+        ASSERT_TRUE(process_->SendLine(step.line));
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "STATUS 0x%08X", step.word);
+        EXPECT_FALSE(LogLine(shown).empty()) << step.line << "\n" << process_->Output();
+        EXPECT_EQ(registerWord(), step.word) << step.line;
+    }
+    ASSERT_TRUE(process_->SendLine("toggle FN"));
+    EXPECT_FALSE(LogLine("CMD toggle FN -> not understood").empty()) << process_->Output();
+    EXPECT_EQ(registerWord(), 0u) << "a line that is no command changes nothing";
+}
+
 TEST_F(EmulatorProgram, ShowsTheOutputsAndDelaysReplies) {
-    Start({"--delay-ms", "50"});
+    constexpr std::chrono::milliseconds delay{200};
+    Start({"--delay-ms", std::to_string(delay.count())});
     UdpClient udp(process_->UdpPort());
     // Negation is set on every output by default, so writing only DOUT0 clears it alone.
+    const auto sent = std::chrono::steady_clock::now();
     const auto reply =
         udp.Exchange(Request{1, command::kOutputs, command::kSetAllOutputs, {0, 1, 0, 0, 0}});
+    const auto answeredAfter = std::chrono::steady_clock::now() - sent;
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 0);
+    // The request reached the emulator after `sent`, so the reply held back from then on can
+    // come no sooner than the delay after it. A busy machine only makes it later; an upper
+    // bound would test the machine, not the emulator.
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(answeredAfter).count(),
+              delay.count());
     EXPECT_FALSE(LogLine("OUTPUTS 0xFFFFFFFE").empty()) << process_->Output();
     // Its output is a file, not a terminal: plain lines without escape codes.
     EXPECT_EQ(process_->Output().find('\x1b'), std::string::npos);
@@ -325,6 +378,7 @@ TEST_F(EmulatorProgram, OnATerminalTheRunningOneWalks) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, screen.Slave(), STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     std::vector<std::string> args{OSTREVAN_EMULATOR_PROGRAM, "--state-dir", dir_};
     std::vector<char*> argv;
     for (auto& arg : args) {
@@ -348,6 +402,13 @@ TEST_F(EmulatorProgram, OnATerminalTheRunningOneWalks) {
         ASSERT_TRUE(udp.Exchange(
             Request{1, command::kOutputs, command::kSetAllOutputs, {0, word, 0, 0, 0}}));
         EXPECT_TRUE(screen.WaitFor(rows[bit])) << screen.Text();
+        // The mark under the one set output, and the count of the steps.
+        EXPECT_TRUE(screen.WaitFor(std::string(12 + bit, ' ') + "^ DOUT" + std::to_string(bit)))
+            << screen.Text();
+        EXPECT_TRUE(screen.WaitFor("output writes " + std::to_string(bit + 1) +
+                                   "   running one at DOUT" + std::to_string(bit) + ", step " +
+                                   std::to_string(bit + 1) + " (pass 1)"))
+            << screen.Text();
     }
     // Drawn in place: the cursor goes back up over the area instead of scrolling on.
     EXPECT_NE(screen.Text().find("\x1b["), std::string::npos);
@@ -415,16 +476,14 @@ TEST(PtyClientLine, FarEndClosingDuringTheExchangeEndsIt) {
 // A child that shrugs the signal off must not hold the test up for ever: Stop gives up on it
 // after a while, kills it and reports that it did not stop.
 TEST(EmulatorProcessStop, ChildThatIgnoresTheSignalIsKilledAndReportedAsNotStopped) {
-    std::string dir = (std::filesystem::temp_directory_path() / "emulator-stop-XXXXXX");
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const testsupport::TempFolder dir("emulator-stop");
     std::string error;
     auto process = EmulatorProcess::Start(
-        "/bin/sh", {"-c", "trap '' TERM; echo READY; exec sleep 600"}, dir, error);
+        "/bin/sh", {"-c", "trap '' TERM; echo READY; exec sleep 600"}, dir.Path(), error);
     ASSERT_NE(process, nullptr) << error;
     const pid_t pid = process->Pid();
     EXPECT_FALSE(process->Stop(SIGTERM));
     EXPECT_NE(kill(pid, 0), 0) << "the child is gone and reaped";
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -1,36 +1,22 @@
 #include "module/ModuleStore.h"
+#include "support/ScopedEnvironmentVariable.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 
 namespace ostrevan::sim {
 namespace {
 
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ostrevan-store-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using testsupport::ScopedEnvironmentVariable;
+using testsupport::TempFolder;
 
 TEST(ModuleStore, SavesAndLoadsStoredAndRunningSettings) {
-    ScratchFolder folder;
-    ModuleStore store(folder.Path() / "deeper", "KXD204-300h");
+    const TempFolder folder("ostrevan-store");
+    ModuleStore store(folder / "deeper", "KXD204-300h");
     EXPECT_FALSE(store.Load().has_value()) << "no file yet";
 
     ModuleConfig stored;
@@ -45,7 +31,7 @@ TEST(ModuleStore, SavesAndLoadsStoredAndRunningSettings) {
     active.Address = 17;
     ASSERT_TRUE(store.Save(stored, active));
 
-    const auto loaded = ModuleStore(folder.Path() / "deeper", "KXD204-300h").Load();
+    const auto loaded = ModuleStore(folder / "deeper", "KXD204-300h").Load();
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(loaded->stored, stored);
     ASSERT_TRUE(loaded->active.has_value());
@@ -66,39 +52,16 @@ TEST(ModuleStore, DamagedOrForeignValuesKeepTheirDefaults) {
 }
 
 TEST(ModuleStore, NamesAreKeptInsideTheFolder) {
-    ScratchFolder folder;
+    const TempFolder folder("ostrevan-store");
     const ModuleStore store(folder.Path(), "../../etc/x");
-    EXPECT_EQ(store.Path().parent_path(), folder.Path());
+    EXPECT_EQ(store.Path().parent_path(), std::filesystem::path(folder.Path()));
     EXPECT_EQ(store.Path().filename().string().find('/'), std::string::npos);
 }
 
-// Sets or clears a variable for the life of the object, then restores it.
-class EnvGuard {
-public:
-    explicit EnvGuard(const char* name) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-    }
-    ~EnvGuard() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    void Set(const char* value) { ::setenv(name_, value, 1); }
-    void Clear() { ::unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 TEST(ModuleStore, FolderComesFromTheOverrideThenXdgThenHome) {
-    EnvGuard override(kStateDirVariable);
-    EnvGuard xdg("XDG_STATE_HOME");
-    EnvGuard home("HOME");
+    ScopedEnvironmentVariable override(kStateDirVariable);
+    ScopedEnvironmentVariable xdg("XDG_STATE_HOME");
+    ScopedEnvironmentVariable home("HOME");
     override.Set("/tmp/override");
     xdg.Set("/tmp/xdg");
     EXPECT_EQ(StateDirectory(), std::filesystem::path("/tmp/override"));

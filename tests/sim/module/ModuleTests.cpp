@@ -57,7 +57,6 @@ TEST_F(ModuleTest, IdentifiesItselfInThreeRepliesOfFourCharacters) {
     EXPECT_EQ(Text(module.Execute(Make(command::kIdentify, 0), 0ms)), "QV-8");
     EXPECT_EQ(Text(module.Execute(Make(command::kIdentify, 1), 0ms)), "15A ");
     EXPECT_EQ(Text(module.Execute(Make(command::kIdentify, 2), 0ms)), "3.00");
-    EXPECT_EQ(module.Execute(Make(command::kIdentify, 3), 0ms).status, modstatus::kUnknownCommand);
 
     Module other(ModuleOptions{"QV-817A ", "2.10", 0}, ModuleConfig{}, 0ms);
     EXPECT_EQ(Text(other.Execute(Make(command::kIdentify, 1), 0ms)), "17A ");
@@ -120,17 +119,79 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{64, 1, modstatus::kUnknownItem},
                       WriteCase{0, 1, modstatus::kUnknownItem}));
 
-TEST_F(ModuleTest, RefusesUnknownCommandsAndTornRequests) {
+TEST_F(ModuleTest, RefusesUnknownCommandsAndItems) {
     EXPECT_EQ(module.Execute(Make(0x99, 0), 0ms).status, modstatus::kUnknownCommand);
-    EXPECT_EQ(module.Execute(Make(command::kOutputs, 0x41), 0ms).status,
-              modstatus::kUnknownCommand);
     EXPECT_EQ(module.Execute(ReadItem(99), 0ms).status, modstatus::kUnknownItem);
-    EXPECT_EQ(module.Execute(Make(command::kReadItem, 0, {0, 63, 62, 0, 0}), 0ms).status,
-              modstatus::kMalformed);
-    EXPECT_EQ(module.Execute(Make(command::kWriteItem, 0, {0, 63, 63, 5, 6}), 0ms).status,
-              modstatus::kMalformed);
-    EXPECT_EQ(module.Stored().Address, 1);
 }
+
+// Each row: a request and the status the module answers it with. The first rows carry the
+// bytes the program sends and are served; every other row differs from them in one byte.
+struct FormCase {
+    const char* name;
+    Request request;
+    std::uint8_t status;
+};
+
+void PrintTo(const FormCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ModuleFormTest : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(ModuleFormTest, ServesTheProgramsBytesAndRefusesAnyOtherWithoutActing) {
+    const FormCase& c = GetParam();
+    Module module(ModuleOptions{}, ModuleConfig{}, 0ms);
+    const Reply reply = module.Execute(c.request, 0ms);
+    EXPECT_EQ(reply.status, c.status);
+    if (c.status == modstatus::kOk) {
+        return;
+    }
+    EXPECT_EQ(reply, Reply{.status = c.status}) << "a refusal carries no data";
+    const Module untouched(ModuleOptions{}, ModuleConfig{}, 0ms);
+    EXPECT_EQ(module.StatusRegister(), untouched.StatusRegister());
+    EXPECT_EQ(module.Stored(), untouched.Stored());
+    EXPECT_EQ(module.PhysicalOutputs(0ms), untouched.PhysicalOutputs(0ms));
+}
+
+constexpr auto kBad = modstatus::kBadDataBytes;
+constexpr auto kTorn = modstatus::kMalformed;
+constexpr std::uint8_t kItem = item::kValidityTime;
+const auto& kCode = command::kRestartCode;
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, ModuleFormTest,
+    ::testing::Values(
+        FormCase{"IdentifyName", Make(command::kIdentify, 0), 0},
+        FormCase{"IdentifyVersion", Make(command::kIdentify, 2), 0},
+        FormCase{"ReadItem", ReadItem(kItem), 0}, FormCase{"WriteItem", WriteItem(kItem, 30), 0},
+        FormCase{"SetOutputs", SetOutputs(0x04030201), 0}, FormCase{"Restart", Restart(), 0},
+        FormCase{"ReadStatus", Make(command::kReadStatus, 0), 0},
+        FormCase{"ClearStatus", Make(command::kClearStatus, 0), 0},
+        FormCase{"IdentifyParam3", Make(command::kIdentify, 3), kBad},
+        FormCase{"IdentifyD1", Make(command::kIdentify, 0, {1, 0, 0, 0, 0}), kBad},
+        FormCase{"IdentifyD5", Make(command::kIdentify, 1, {0, 0, 0, 0, 1}), kBad},
+        FormCase{"ReadParam", Make(command::kReadItem, 1, {0, kItem, kItem, 0, 0}), kBad},
+        FormCase{"ReadD1", Make(command::kReadItem, 0, {1, kItem, kItem, 0, 0}), kBad},
+        FormCase{"ReadD4", Make(command::kReadItem, 0, {0, kItem, kItem, 30, 0}), kBad},
+        FormCase{"ReadD5", Make(command::kReadItem, 0, {0, kItem, kItem, 0, 30}), kBad},
+        FormCase{"ReadD3", Make(command::kReadItem, 0, {0, kItem, 0, 0, 0}), kTorn},
+        FormCase{"WriteParam", Make(command::kWriteItem, 1, {0, kItem, kItem, 30, 30}), kBad},
+        FormCase{"WriteD1", Make(command::kWriteItem, 0, {1, kItem, kItem, 30, 30}), kBad},
+        FormCase{"WriteD3", Make(command::kWriteItem, 0, {0, kItem, 63, 30, 30}), kTorn},
+        FormCase{"WriteD5", Make(command::kWriteItem, 0, {0, kItem, kItem, 30, 0}), kTorn},
+        FormCase{"OutputsParam", Make(command::kOutputs, 0x41, {0, 1, 2, 3, 4}), kBad},
+        FormCase{"OutputsD1", Make(command::kOutputs, command::kSetAllOutputs, {1, 1, 2, 3, 4}),
+                 kBad},
+        FormCase{
+            "RestartD1",
+            Make(command::kOutputs, command::kRestart, {1, kCode[0], kCode[1], kCode[2], kCode[3]}),
+            kBad},
+        FormCase{"ReadStatusParam", Make(command::kReadStatus, 1), kBad},
+        FormCase{"ReadStatusD3", Make(command::kReadStatus, 0, {0, 0, 1, 0, 0}), kBad},
+        FormCase{"ClearStatusParam", Make(command::kClearStatus, 1), kBad},
+        FormCase{"ClearStatusD1", Make(command::kClearStatus, 0, {1, 0, 0, 0, 0}), kBad},
+        FormCase{"ClearStatusD5", Make(command::kClearStatus, 0, {0, 0, 0, 0, 1}), kBad}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST(ModuleFirmware, BelowThreeHundredRefusesModbusButKeepsTheValidityTime) {
     Module old(ModuleOptions{"QV-815A ", "2.10", 0}, ModuleConfig{}, 0ms);
@@ -249,8 +310,9 @@ TEST(ModuleHearing, RunningSettingsGivenAtPowerUpWinOverTheStoredOnes) {
 }
 
 TEST_F(ModuleTest, FaultsForceAStatusAndCorruptAReadBack) {
-    module.Faults().forcedStatus[command::kReadStatus] = 42;
+    module.Faults().refusals.Add(FaultRule{command::kReadStatus, {}, 0, false, 42});
     EXPECT_EQ(module.Execute(Make(command::kReadStatus, 0), 0ms).status, 42);
+    EXPECT_EQ(module.Execute(Make(command::kReadStatus, 0), 0ms).status, 42) << "every one";
     module.Faults().corruptReadBack.insert(63);
     module.Execute(WriteItem(63, 10), 0ms);
     EXPECT_EQ(module.Execute(ReadItem(63), 0ms).bytes[2], 11);
