@@ -1,7 +1,8 @@
 // The restart, immediate output and status register dialogs against the emulator program
 // over the LAN converter (UDP on 127.0.0.1), opened from the main window's menu: a full pass
 // of the running-one test seen in the emulator's outputs, a restart that brings a newly
-// written address into force, and the status register read and cleared.
+// written address into force, and a status bit set in the running module through its
+// standard input read at the next poll and cleared.
 #include "app/Hlavni.h"
 #include "dialogs/NastavAdr.h"
 #include "dialogs/OkamDOUT.h"
@@ -171,31 +172,41 @@ TEST_F(LiveDialogs, ARestartBringsANewlyWrittenAddressIntoForce) {
     EXPECT_EQ(window_->Data()->ModuleAddress, 42);
 }
 
-TEST_F(LiveDialogs, TheStatusRegisterShowsTheModuleBitsAndVynulovatClearsThem) {
-    Start({"--status", "FN"});
+TEST_F(LiveDialogs, AStatusBitSetInTheModuleShowsAtTheNextTickAndVynulovatClearsIt) {
+    Start({});
     const std::string connected = Connect(kAddress);
     ASSERT_TRUE(ConnectionUsable(*window_->Data())) << connected << Log();
-    std::vector<std::string> before;
-    std::vector<std::string> after;
+    const auto values = [](const TForm15& dialog) {
+        std::vector<std::string> shown;
+        for (const ui::TLabel* label : dialog.ValueLabels) {
+            shown.push_back(label->Caption());
+        }
+        return shown;
+    };
+    std::vector<std::string> atStart, afterSet, afterClear;
     std::string status;
+    std::string applied;
     Run<TForm15>(window_->Statusregistr1, [&](TForm15& dialog) {
         backend.AdvanceClock(kTick);
-        for (const ui::TLabel* label : dialog.ValueLabels) {
-            before.push_back(label->Caption());
-        }
+        atStart = values(dialog);
+        // The module takes the line from its standard input and says so in its output.
+        EXPECT_TRUE(emulator_->SendLine("set FN"));
+        applied = emulator_->WaitForLine("STATUS 0x00000012");
+        backend.AdvanceClock(kTick);
+        afterSet = values(dialog);
         status = dialog.StatusBar1->Panel(0).Text();
         dialog.Button2->Click();
         backend.AdvanceClock(kTick);
-        for (const ui::TLabel* label : dialog.ValueLabels) {
-            after.push_back(label->Caption());
-        }
+        afterClear = values(dialog);
         dialog.Button1->Click();
     });
+    ASSERT_NE(applied, "") << Log();
     std::vector<std::string> expected(32, "0");
-    EXPECT_EQ(after, expected) << Log();
-    expected[1] = "1"; // FN, set from outside
+    EXPECT_EQ(afterClear, expected) << Log();
     expected[4] = "1"; // PWR, set by the power-up
-    EXPECT_EQ(before, expected) << Log();
+    EXPECT_EQ(atStart, expected) << Log();
+    expected[1] = "1"; // FN, in Label34
+    EXPECT_EQ(afterSet, expected) << Log();
     EXPECT_EQ(status, " V pořádku") << "the library's words for status 0";
 }
 
