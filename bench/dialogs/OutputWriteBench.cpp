@@ -102,7 +102,7 @@ public:
 private:
     static std::vector<std::uint8_t> Datagram(const item::ItemRequest& request) {
         const sim::Request frame{kAddress, request.command, request.param, request.data};
-        return sim::lan::Encode({1, kBaud, sim::torlink2::EncodeRequest(frame)});
+        return sim::lan::Encode({1, kBaud, sim::torlink2::EncodeRequest(frame, 1)});
     }
     bool Exchange(const std::vector<std::uint8_t>& datagram) {
         if (send(fd_, datagram.data(), datagram.size(), 0) < 0) {
