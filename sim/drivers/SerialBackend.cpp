@@ -20,7 +20,7 @@ std::string ComPortDevice(std::uint32_t port) {
         device != nullptr && device[0] != '\0') {
         return device;
     }
-    return "/dev/ttyS" + std::to_string(port - 1);
+    return DefaultComDevice(port);
 }
 
 SerialBackend::SerialBackend(SerialLine line, Protocol protocol)

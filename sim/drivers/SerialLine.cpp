@@ -77,6 +77,10 @@ bool Holds(const termios& asked, const termios& held, bool keepsParityBit) {
 
 } // namespace
 
+std::string DefaultComDevice(std::uint32_t port) {
+    return "/dev/ttyS" + std::to_string(port - 1);
+}
+
 bool SpeedOf(std::uint32_t baud, unsigned& speed) {
     for (const auto& entry : kSpeeds) {
         if (entry.baud == baud) {

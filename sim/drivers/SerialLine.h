@@ -1,5 +1,6 @@
-// A serial device through termios: raw 8-bit bytes at a chosen rate and parity. Works the
-// same on a real port, a USB adapter and a pseudo-terminal.
+// A serial device: raw 8-bit bytes at a chosen rate and parity. Through termios on POSIX,
+// where it works the same on a real port, a USB adapter and a pseudo-terminal; through the
+// communications functions on Windows (\\.\COMn).
 #pragma once
 
 #include "module/ModuleRequest.h"
@@ -14,6 +15,15 @@
 namespace ostrevan::sim {
 
 using SteadyTime = std::chrono::steady_clock::time_point;
+
+// A file descriptor on POSIX, a file HANDLE on Windows.
+#ifdef _WIN32
+using LineHandle = void*;
+inline const LineHandle kNoLine = reinterpret_cast<LineHandle>(-1);
+#else
+using LineHandle = int;
+inline constexpr LineHandle kNoLine = -1;
+#endif
 
 class SerialLine {
 public:
@@ -37,13 +47,18 @@ public:
     // -1 when the line failed (other end closed).
     long ReadSome(std::span<std::uint8_t> into, SteadyTime deadline);
 
-    int Descriptor() const { return fd_; }
+    LineHandle Descriptor() const { return fd_; }
 
 private:
-    explicit SerialLine(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    explicit SerialLine(LineHandle fd) : fd_(fd) {}
+    LineHandle fd_ = kNoLine;
 };
 
+// The device of COM port n (1, 2, ...) when nothing else names one: /dev/ttyS(n-1) on
+// POSIX, \\.\COMn on Windows.
+std::string DefaultComDevice(std::uint32_t port);
+
+#ifndef _WIN32
 struct TerminalLine {
     std::uint32_t baud = 0;
     LineParity parity = LineParity::None;
@@ -55,5 +70,6 @@ std::optional<TerminalLine> ReadTerminalLine(int fd);
 
 // The termios speed constant of a rate; false for an unknown rate.
 bool SpeedOf(std::uint32_t baud, unsigned& speed);
+#endif
 
 } // namespace ostrevan::sim

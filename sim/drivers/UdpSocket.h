@@ -4,13 +4,20 @@
 #include "drivers/SerialLine.h"
 
 #include <cstdint>
-#include <netinet/in.h>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace ostrevan::sim {
+
+// A socket descriptor on POSIX, a SOCKET on Windows; kNoSocket when there is none.
+#ifdef _WIN32
+using SocketHandle = std::uintptr_t;
+#else
+using SocketHandle = int;
+#endif
+inline constexpr SocketHandle kNoSocket = static_cast<SocketHandle>(-1);
 
 struct UdpPeer {
     std::uint32_t address = 0; // host byte order
@@ -42,11 +49,11 @@ public:
     std::optional<std::vector<std::uint8_t>> ReceiveFrom(UdpPeer& from, SteadyTime deadline);
 
     UdpPeer LocalPeer() const;
-    int Descriptor() const { return fd_; }
+    SocketHandle Descriptor() const { return fd_; }
 
 private:
-    explicit UdpSocket(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    explicit UdpSocket(SocketHandle fd) : fd_(fd) {}
+    SocketHandle fd_ = kNoSocket;
 };
 
 } // namespace ostrevan::sim

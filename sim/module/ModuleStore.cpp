@@ -107,12 +107,19 @@ std::filesystem::path StateDirectory() {
     if (const char* dir = NonEmptyVariable(kStateDirVariable)) {
         return dir;
     }
+#ifdef _WIN32
+    // The user's own data on this machine, as other programs keep theirs.
+    if (const char* local = NonEmptyVariable("LOCALAPPDATA")) {
+        return std::filesystem::path(local) / kFolderName;
+    }
+#else
     if (const char* xdg = NonEmptyVariable("XDG_STATE_HOME")) {
         return std::filesystem::path(xdg) / kFolderName;
     }
     if (const char* home = NonEmptyVariable("HOME")) {
         return std::filesystem::path(home) / ".local" / "state" / kFolderName;
     }
+#endif
     return {};
 }
 

@@ -12,7 +12,9 @@
 namespace ostrevan {
 namespace {
 
+#ifndef _WIN32
 using testsupport::FileSizeLimit;
+#endif
 using testsupport::FolderEntries;
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
@@ -261,8 +263,8 @@ std::vector<SaveCase> SaveCases() {
 }
 
 // The file that the first count writes of a save leave behind, made in a folder of its own.
-std::string FileAfterWrites(const std::string& folder, const std::vector<KeyWrite>& writes,
-                            std::size_t count) {
+[[maybe_unused]] std::string
+FileAfterWrites(const std::string& folder, const std::vector<KeyWrite>& writes, std::size_t count) {
     const std::string path = folder + "/reference.ini";
     std::filesystem::remove(path);
     IniFile reference(path);
@@ -274,6 +276,7 @@ std::string FileAfterWrites(const std::string& folder, const std::vector<KeyWrit
     return bytes;
 }
 
+#ifndef _WIN32 // a full disk is played by the file size limit of POSIX
 // A save that fails at its n-th key leaves exactly the first n-1 keys on disk: that shows
 // both the order of the writes and that each key lands on disk when it is written.
 TEST_F(Settings, SaveWritesExactlyItsInterfaceKeysInOrder) {
@@ -304,6 +307,7 @@ TEST_F(Settings, SaveWritesExactlyItsInterfaceKeysInOrder) {
         }
     }
 }
+#endif
 
 TEST_F(Settings, SaveLeavesTheOtherInterfacesKeysAsTheyWere) {
     const std::vector<KeyWrite> stored = {

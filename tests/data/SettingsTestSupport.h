@@ -12,7 +12,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <vector>
 
 namespace ostrevan::testsupport {
@@ -43,6 +45,7 @@ protected:
     const std::string& iniPath_ = settings_.IniPath();
 };
 
+#ifndef _WIN32
 // Makes writes fail the way a full disk does, once a file would grow beyond the given size.
 // Tests run as root, for whom folder permissions stop nothing; the file size limit of the
 // process holds for root too and fails exactly the write that crosses it.
@@ -66,5 +69,6 @@ private:
     rlimit saved_{};
     void (*previousHandler_)(int) = nullptr;
 };
+#endif
 
 } // namespace ostrevan::testsupport

@@ -14,6 +14,20 @@
 
 namespace ostrevan::testsupport {
 
+#ifdef _WIN32
+// The runtime's own calls, which keep its copy and the process's environment in step; an
+// empty value removes the variable.
+inline int setenv(const char* name, const char* value, int) {
+    return ::_putenv_s(name, value);
+}
+inline int unsetenv(const char* name) {
+    return ::_putenv_s(name, "");
+}
+#else
+using ::setenv;
+using ::unsetenv;
+#endif
+
 class ScopedEnvironmentVariable {
 public:
     // Only remembers the variable; Set or Clear change it.
@@ -28,9 +42,9 @@ public:
     }
     ~ScopedEnvironmentVariable() {
         if (old_) {
-            ::setenv(name_.c_str(), old_->c_str(), 1);
+            setenv(name_.c_str(), old_->c_str(), 1);
         } else {
-            ::unsetenv(name_.c_str());
+            unsetenv(name_.c_str());
         }
     }
     ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
@@ -38,12 +52,12 @@ public:
 
     // Throws when the variable cannot be set, which fails the test that needed it.
     void Set(const std::string& value) {
-        if (::setenv(name_.c_str(), value.c_str(), 1) != 0) {
+        if (setenv(name_.c_str(), value.c_str(), 1) != 0) {
             throw std::system_error(errno, std::generic_category(), "setenv " + name_);
         }
     }
     void Clear() {
-        if (::unsetenv(name_.c_str()) != 0) {
+        if (unsetenv(name_.c_str()) != 0) {
             throw std::system_error(errno, std::generic_category(), "unsetenv " + name_);
         }
     }

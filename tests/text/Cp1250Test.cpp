@@ -5,12 +5,35 @@
 #include <cerrno>
 #include <clocale>
 #include <cwctype>
-#include <iconv.h>
 #include <set>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
 
 namespace ostrevan::text {
 namespace {
 
+[[maybe_unused]] std::string C1CodePointUtf8(std::uint8_t byte) {
+    return {static_cast<char>(0xC2), static_cast<char>(byte)};
+}
+
+#ifdef _WIN32
+// Windows' own code page 1250, which maps the bytes it leaves undefined to the C1 code points
+// of the same number, as ours does.
+TEST(Cp1250, TableAgreesWithWindowsForEveryByte) {
+    for (int b = 0; b < 256; ++b) {
+        const char in = static_cast<char>(b);
+        wchar_t wide[2] = {};
+        ASSERT_EQ(MultiByteToWideChar(1250, 0, &in, 1, wide, 2), 1) << "byte 0x" << std::hex << b;
+        char utf8[8] = {};
+        const int n = WideCharToMultiByte(CP_UTF8, 0, wide, 1, utf8, sizeof utf8, nullptr, nullptr);
+        EXPECT_EQ(DecodeCp1250(std::string(1, in)), std::string(utf8, static_cast<std::size_t>(n)))
+            << "byte 0x" << std::hex << b;
+    }
+}
+#else
 // What glibc makes of one Windows-1250 byte; false when it refuses the byte.
 bool IconvDecode(iconv_t cd, std::uint8_t byte, std::string& utf8) {
     char in[1] = {static_cast<char>(byte)};
@@ -25,10 +48,6 @@ bool IconvDecode(iconv_t cd, std::uint8_t byte, std::string& utf8) {
     }
     utf8.assign(out, sizeof out - outLeft);
     return true;
-}
-
-std::string C1CodePointUtf8(std::uint8_t byte) {
-    return {static_cast<char>(0xC2), static_cast<char>(byte)};
 }
 
 TEST(Cp1250, TableAgreesWithIconvForEveryByte) {
@@ -49,6 +68,7 @@ TEST(Cp1250, TableAgreesWithIconvForEveryByte) {
     iconv_close(cd);
     EXPECT_EQ(refused, (std::set<int>{0x81, 0x83, 0x88, 0x90, 0x98}));
 }
+#endif
 
 TEST(Cp1250, EveryByteSurvivesDecodeAndEncode) {
     std::string all;

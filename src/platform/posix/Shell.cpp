@@ -72,4 +72,9 @@ bool ShellOpen(const std::string& target, const std::string& parameters,
     return true;
 }
 
+bool ShellExecuteRequest(const std::string& operation, const std::string& target,
+                         const std::string& parameters, const std::string& folder, void*, int) {
+    return operation == "open" && ShellOpen(target, parameters, folder);
+}
+
 } // namespace ostrevan::platform

@@ -58,6 +58,18 @@ TEST(ModuleStore, NamesAreKeptInsideTheFolder) {
     EXPECT_EQ(store.Path().filename().string().find('/'), std::string::npos);
 }
 
+#ifdef _WIN32
+TEST(ModuleStore, FolderComesFromTheOverrideThenLocalAppData) {
+    ScopedEnvironmentVariable override(kStateDirVariable);
+    ScopedEnvironmentVariable local("LOCALAPPDATA");
+    override.Set("C:\\override");
+    local.Set("C:\\Users\\technik\\AppData\\Local");
+    EXPECT_EQ(StateDirectory(), std::filesystem::path("C:\\override"));
+    override.Clear();
+    EXPECT_EQ(StateDirectory(),
+              std::filesystem::path("C:\\Users\\technik\\AppData\\Local\\ostrevan-sim"));
+}
+#else
 TEST(ModuleStore, FolderComesFromTheOverrideThenXdgThenHome) {
     ScopedEnvironmentVariable override(kStateDirVariable);
     ScopedEnvironmentVariable xdg("XDG_STATE_HOME");
@@ -71,6 +83,7 @@ TEST(ModuleStore, FolderComesFromTheOverrideThenXdgThenHome) {
     home.Set("/tmp/home");
     EXPECT_EQ(StateDirectory(), std::filesystem::path("/tmp/home/.local/state/ostrevan-sim"));
 }
+#endif
 
 } // namespace
 } // namespace ostrevan::sim

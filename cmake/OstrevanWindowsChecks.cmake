@@ -1,0 +1,33 @@
+# Checks of the Windows binaries that need no execution, so that they run in every build,
+# the 32-bit one included (whose programs only run under an emulated 32-bit Wine): machine
+# type, imports of system DLLs only, the driver libraries' bare export names.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(OSTREVAN_PE_MACHINE i386)
+else()
+    set(OSTREVAN_PE_MACHINE x86-64)
+endif()
+
+# ostrevan_check_windows_binary(<test name> <target> [BASE <base>] [TEST_IMPORTS])
+function(ostrevan_check_windows_binary name target)
+    cmake_parse_arguments(PARSE_ARGV 2 check "TEST_IMPORTS" "BASE" "")
+    set(arguments -DOBJDUMP=${CMAKE_OBJDUMP} -DBINARY=$<TARGET_FILE:${target}>
+                  -DMACHINE=${OSTREVAN_PE_MACHINE})
+    if(check_BASE)
+        list(APPEND arguments -DBASE=${check_BASE})
+    endif()
+    if(check_TEST_IMPORTS)
+        list(APPEND arguments -DTEST_IMPORTS=ON)
+    endif()
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} ${arguments}
+                                  -P ${PROJECT_SOURCE_DIR}/cmake/CheckWindowsBinary.cmake)
+    set_tests_properties(${name} PROPERTIES LABELS static)
+endfunction()
+
+foreach(program Ostrevan ostrevan-headless)
+    ostrevan_check_windows_binary(windows.${program}.ImportsOnlySystemDlls ${program})
+endforeach()
+foreach(target IN LISTS OSTREVAN_SIM_DRIVER_TARGETS)
+    string(REPLACE "ostrevan_sim_" "" base ${target})
+    ostrevan_check_windows_binary(windows.${base}.ExportsItsSevenOperationsUndecorated ${target}
+                                  BASE ${base})
+endforeach()
