@@ -1,9 +1,8 @@
 // The Windows build's binding and Transact through the Windows stand-in libraries against
 // the Linux emulator program, which run-against-emulator.sh starts: the LAN converter over
-// Winsock UDP on 127.0.0.1 (its port in OSTREVAN_E2E_UDP_PORT). The script also points the
-// Wine prefix's COM1 at the emulator's pty, but Wine 8's serial port on a Linux pty did not
-// carry the requests there reliably (one run of three answered): the COM interface is left
-// out of this suite until it does.
+// Winsock UDP on 127.0.0.1 (its port in OSTREVAN_E2E_UDP_PORT), and the COM interface on
+// COM1 through the Win32 communications functions, where the Wine prefix's COM1 leads to the
+// emulator's pty.
 #include "driver/KXDxxx.h"
 #include "driver/ParamText.h"
 #include "support/TransactExchange.h"
@@ -84,7 +83,8 @@ TEST_P(WindowsDriversAgainstEmulator, IdentifiesAndWritesWithReadBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Interfaces, WindowsDriversAgainstEmulator,
-                         ::testing::Values(Interface{"LanConverter", 4}),
+                         ::testing::Values(Interface{"LanConverter", 4},
+                                           Interface{"ComTorlink2", 0}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace

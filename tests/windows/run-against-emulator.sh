@@ -15,17 +15,17 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ostrevan-wine-e2e-XXXXXX")
 emulator_pid=""
-com1="$prefix/dosdevices/com1"
-saved_com1=$(readlink "$com1" 2>/dev/null || true)
+# COM1 of the prefix leads to one fixed path, where each run's emulator puts the link to its
+# pty: Wine's device manager keeps what the link named when it started.
+com1_link="$prefix-com1"
+ln -sfn "$com1_link" "$prefix/dosdevices/com1"
 finish() {
     [ -n "$emulator_pid" ] && kill -TERM "$emulator_pid" 2>/dev/null && wait "$emulator_pid"
-    rm -f "$com1"
-    [ -n "$saved_com1" ] && ln -s "$saved_com1" "$com1"
     rm -rf "$work"
 }
 trap finish EXIT
 
-"$emulator" --plain --state-dir "$work" --address 1 --pty-link "$work/com1" \
+"$emulator" --plain --state-dir "$work" --address 1 --pty-link "$com1_link" \
     </dev/null >"$work/emulator.log" 2>&1 &
 emulator_pid=$!
 for _ in $(seq 100); do
@@ -38,7 +38,6 @@ if [ -z "$port" ]; then
     cat "$work/emulator.log"
     exit 1
 fi
-ln -sfn "$work/com1" "$com1"
 
 OSTREVAN_E2E_UDP_PORT=$port "$wine_run" "$prefix" "$@"
 status=$?

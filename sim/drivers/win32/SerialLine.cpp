@@ -166,21 +166,30 @@ bool SerialLine::WriteAll(std::span<const std::uint8_t> bytes) {
 }
 
 long SerialLine::ReadSome(std::span<std::uint8_t> into, SteadyTime deadline) {
+    // Waits by looking at the input queue rather than through a read time-out: the
+    // "return at the first byte" combination of time-outs is not honoured everywhere (Wine
+    // waits out the whole time), and a reply must be seen the moment it is there.
     for (;;) {
-        const DWORD wait = MillisUntil(deadline);
-        if (!SetReadWait(fd_, wait)) {
+        COMSTAT queue{};
+        DWORD errors = 0;
+        if (ClearCommError(fd_, &errors, &queue) == 0) {
             return -1;
         }
-        DWORD n = 0;
-        if (ReadFile(fd_, into.data(), static_cast<DWORD>(into.size()), &n, nullptr) == 0) {
-            return -1;
+        if (queue.cbInQue > 0) {
+            DWORD n = 0;
+            const auto wanted =
+                static_cast<DWORD>(std::min<std::size_t>(queue.cbInQue, into.size()));
+            if (!SetReadWait(fd_, 0) || ReadFile(fd_, into.data(), wanted, &n, nullptr) == 0) {
+                return -1;
+            }
+            if (n > 0) {
+                return static_cast<long>(n);
+            }
         }
-        if (n > 0) {
-            return static_cast<long>(n);
-        }
-        if (wait == 0 || MillisUntil(deadline) == 0) {
+        if (MillisUntil(deadline) == 0) {
             return 0;
         }
+        Sleep(1);
     }
 }
 
