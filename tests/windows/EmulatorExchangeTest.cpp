@@ -1,8 +1,8 @@
 // The Windows build's binding and Transact through the Windows stand-in libraries against
 // the Linux emulator program, which run-against-emulator.sh starts: the LAN converter over
-// Winsock UDP on 127.0.0.1 (its port in OSTREVAN_E2E_UDP_PORT), and the COM interface on
-// COM1 through the Win32 communications functions, where the Wine prefix's COM1 leads to the
-// emulator's pty.
+// Winsock UDP on 127.0.0.1 (its port in OSTREVAN_E2E_UDP_PORT), and both COM interfaces
+// through the Win32 communications functions: Torlink-2 on COM1, Modbus RTU (even parity) on
+// COM2, which the Wine prefix leads to the emulators' ptys.
 #include "driver/KXDxxx.h"
 #include "driver/ParamText.h"
 #include "support/TransactExchange.h"
@@ -26,6 +26,8 @@ using testsupport::Transacted;
 struct Interface {
     const char* name;
     std::uint8_t type;
+    std::int32_t comPort;     // 0 for the LAN converter
+    std::uint32_t parityCode; // the driver's code (0 none, 1 even)
 };
 
 void PrintTo(const Interface& interface, std::ostream* out) {
@@ -44,11 +46,13 @@ protected:
             params[2] = static_cast<std::int32_t>(kTimeoutMs);
             params[3] = 4;
         } else {
-            params[0] = 1; // COM1
+            params[0] = GetParam().comPort;
         }
         ASSERT_EQ(DriverInit(GetParam().type, handle_, params), 0);
         open_ = true;
-        ASSERT_EQ(DriverSetConfig(GetParam().type, handle_, 9600, kTimeoutMs, 2, 0), 0);
+        ASSERT_EQ(
+            DriverSetConfig(GetParam().type, handle_, 9600, kTimeoutMs, 2, GetParam().parityCode),
+            0);
     }
     void TearDown() override {
         if (open_) {
@@ -75,7 +79,7 @@ TEST_P(WindowsDriversAgainstEmulator, IdentifiesAndWritesWithReadBack) {
     EXPECT_EQ(version.Text(), "3.00");
 
     const std::uint8_t item = item::kValidityTime;
-    const std::uint8_t value = GetParam().type == 4 ? 45 : 46;
+    const std::uint8_t value = static_cast<std::uint8_t>(45 + GetParam().type);
     EXPECT_EQ(Send(command::kWriteItem, 0, {0, item, item, value, value}).status, 0);
     const auto read = Send(command::kReadItem, 0, {0, item, item, 0, 0});
     EXPECT_EQ(read.status, 0);
@@ -83,8 +87,9 @@ TEST_P(WindowsDriversAgainstEmulator, IdentifiesAndWritesWithReadBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Interfaces, WindowsDriversAgainstEmulator,
-                         ::testing::Values(Interface{"LanConverter", 4},
-                                           Interface{"ComTorlink2", 0}),
+                         ::testing::Values(Interface{"LanConverter", 4, 0, 0},
+                                           Interface{"ComTorlink2", 0, 1, 0},
+                                           Interface{"ComModbusEven", 5, 2, 1}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs a Windows test program under Wine against the Linux emulator program:
 #   run-against-emulator.sh <emulator> <wine-run> <prefix> <program.exe>
-# The emulator listens on UDP 127.0.0.1 (any free port, passed on in OSTREVAN_E2E_UDP_PORT)
-# and on a pty, to which the prefix's COM1 (dosdevices/com1) points for the run. Exit code
+# One emulator speaks Torlink-2 on UDP 127.0.0.1 (any free port, passed on in
+# OSTREVAN_E2E_UDP_PORT) and on a pty that the prefix's COM1 (dosdevices/com1) leads to; a
+# second one speaks Modbus RTU on the pty of COM2. Exit code
 # 77 (skipped) when the emulator has not been built (the default preset builds it).
 set -uo pipefail
 emulator=$1 wine_run=$2 prefix=$3
@@ -14,35 +15,44 @@ fi
 "$wine_run" "$prefix" --prepare || exit 1
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ostrevan-wine-e2e-XXXXXX")
-emulator_pid=""
-# COM1 of the prefix leads to one fixed path, where each run's emulator puts the link to its
-# pty: Wine's device manager keeps what the link named when it started.
-com1_link="$prefix-com1"
-ln -sfn "$com1_link" "$prefix/dosdevices/com1"
+emulator_pids=()
 finish() {
-    [ -n "$emulator_pid" ] && kill -TERM "$emulator_pid" 2>/dev/null && wait "$emulator_pid"
+    local pid
+    for pid in "${emulator_pids[@]}"; do
+        kill -TERM "$pid" 2>/dev/null && wait "$pid"
+    done
     rm -rf "$work"
 }
 trap finish EXIT
 
-"$emulator" --plain --state-dir "$work" --address 1 --pty-link "$com1_link" \
-    </dev/null >"$work/emulator.log" 2>&1 &
-emulator_pid=$!
-for _ in $(seq 100); do
-    grep -q '^READY' "$work/emulator.log" && break
-    sleep 0.1
-done
-port=$(sed -n 's/^UDP 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/emulator.log")
-if [ -z "$port" ]; then
+# start_emulator <name> <options...>; COM ports of the prefix lead to one fixed path each,
+# where each run's emulator puts the link to its pty: Wine's device manager keeps what the
+# link named when it started.
+start_emulator() {
+    local name=$1
+    shift
+    mkdir -p "$work/$name"
+    "$emulator" --plain --state-dir "$work/$name" --address 1 "$@" \
+        </dev/null >"$work/$name.log" 2>&1 &
+    emulator_pids+=("$!")
+    for _ in $(seq 100); do
+        grep -q '^READY' "$work/$name.log" && return 0
+        sleep 0.1
+    done
     echo "the emulator did not start:"
-    cat "$work/emulator.log"
+    cat "$work/$name.log"
     exit 1
-fi
+}
+ln -sfn "$prefix-com1" "$prefix/dosdevices/com1"
+ln -sfn "$prefix-com2" "$prefix/dosdevices/com2"
+start_emulator torlink2 --pty-link "$prefix-com1"
+start_emulator modbus --protocol modbus --no-udp --pty-link "$prefix-com2"
+port=$(sed -n 's/^UDP 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/torlink2.log")
 
 OSTREVAN_E2E_UDP_PORT=$port "$wine_run" "$prefix" "$@"
 status=$?
 if [ "$status" -ne 0 ]; then
     echo "--- emulator output"
-    cat "$work/emulator.log"
+    cat "$work/torlink2.log" "$work/modbus.log"
 fi
 exit "$status"
