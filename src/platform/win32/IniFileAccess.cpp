@@ -54,9 +54,9 @@ HANDLE OpenExisting(const std::wstring& path, DWORD access) {
 }
 
 // The whole of an opened file, when it is a regular file on a disk within the size bound
-// (and, for one to be replaced, without the read-only attribute, which an administrator's
-// handle would otherwise write through). The handle is judged, not the path, so nothing can
-// swap the file after the check.
+// (and, for one to be replaced, without the read-only attribute: Windows refuses to open
+// such a file for writing, but Wine run by root opens it all the same). The handle is judged, not
+// the path, so nothing can swap the file after the check.
 bool ReadOpenedFile(HANDLE file, std::string& bytes, bool forWriting = false) {
     BY_HANDLE_FILE_INFORMATION info{};
     LARGE_INTEGER size{};
