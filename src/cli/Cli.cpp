@@ -3,6 +3,7 @@
 #include "cli/Command.h"
 #include "cli/Json.h"
 
+#include <algorithm>
 #include <map>
 
 namespace ostrevan::cli {
@@ -66,6 +67,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     const CommandContext context{options, out, err};
     if (!parsed) {
+        // Parsing stops at the first fault; a --json behind it still asks for JSON.
+        options.Json = std::find(args.begin(), args.end(), "--json") != args.end();
         return Fail(context, kExitBadInput, error);
     }
     using Runner = int (*)(const CommandContext&);
