@@ -174,7 +174,9 @@ bool ParseProfile(std::string_view text, Profile& profile, std::string& error) {
             return false;
         }
         const std::string name = Trim(line.substr(0, equals));
-        const std::string value = Trim(line.substr(equals + 1));
+        // No value holds a ';', so one starts a comment also behind a value.
+        const std::string rest = line.substr(equals + 1);
+        const std::string value = Trim(rest.substr(0, rest.find(';')));
         const auto& keys = Keys();
         const auto key =
             std::find_if(keys.begin(), keys.end(), [&](const Key& k) { return name == k.Name; });

@@ -11,7 +11,8 @@
 //   pocatecni_stav=0x00000000
 //   doba_platnosti=0
 //
-// A profile may hold any of the keys; only the items of the keys it holds are written.
+// A profile may hold any of the keys; only the items of the keys it holds are written. Lines
+// beginning with ';' or '#' are comments, and so is whatever follows a ';' behind a value.
 #pragma once
 
 #include "data/Dekl.h"

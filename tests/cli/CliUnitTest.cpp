@@ -95,6 +95,8 @@ TEST(CliProfile, UnknownKeysAndValuesOutOfRangeAreRefused) {
         {"adresa=5\n", true, {63}},
         {"[vystupy]\nnegace=0x1\n[komunikace]\nrychlost=19200\n", true, {62, 34, 37, 40, 43}},
         {"; comment\n# comment\n\n doba_platnosti = 255 \r\n", true, {52}},
+        {"adresa=5   ; 0-255\n", true, {63}},
+        {"adresa=; 5\n", false, {}},
         {"parita=lichá\nprotokol=modbus\n", true, {60, 59}},
         {"adresa=256\n", false, {}},
         {"adresa=-1\n", false, {}},
