@@ -305,5 +305,80 @@ TEST_F(CliTest, CtrlCStopsAScanAndReportsWhatWasFound) {
     EXPECT_LT(result["attempts"].get<int>(), 256);
 }
 
+// Lines of text, without the empty one after the last newline.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Waits (generously) until the child has printed `count` lines.
+bool WaitForLines(const testsupport::CliProcess& process, std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Lines(process.Out()).size() < count) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST_F(CliTest, StatusWatchPrintsEachChangeUntilCtrlC) {
+    StartEmulator({});
+    std::vector<std::string> args = Settings();
+    const std::vector<std::string> lan = Lan("1", "9600");
+    args.insert(args.end(), lan.begin(), lan.end());
+    args.insert(args.end(), {"status", "--watch", "--json"});
+    testsupport::CliProcess watch(OSTREVAN_CLI_PROGRAM, args, {}, folder_.Path());
+    ASSERT_TRUE(WaitForLines(watch, 1)) << watch.Out() << Log();
+    ASSERT_TRUE(emulator_->SendLine("set FN"));
+    ASSERT_TRUE(WaitForLines(watch, 2)) << watch.Out() << Log();
+    watch.Signal(SIGINT);
+    const CliRun run = watch.Wait(std::chrono::seconds(20));
+    EXPECT_EQ(run.ExitCode, kOk) << run.Err;
+    const std::vector<std::string> lines = Lines(run.Out);
+    ASSERT_EQ(lines.size(), 2U) << run.Out; // unchanged reads print nothing
+    const json before = json::parse(lines[0]);
+    const json after = json::parse(lines[1]);
+    EXPECT_TRUE(before["bits"]["PWR"].get<bool>());
+    EXPECT_FALSE(before["bits"]["FN"].get<bool>());
+    EXPECT_TRUE(after["bits"]["FN"].get<bool>());
+    EXPECT_EQ(after["status"].get<int>(), before["status"].get<int>() | 0x02);
+
+    // "status clear" empties the register for the next read.
+    args = Lan("1", "9600");
+    args.insert(args.end(), {"status", "clear"});
+    ASSERT_EQ(Run(args).ExitCode, kOk);
+    args = Lan("1", "9600");
+    args.insert(args.end(), {"status", "--json"});
+    const CliRun cleared = Run(args);
+    ASSERT_EQ(cleared.ExitCode, kOk) << cleared.Err;
+    EXPECT_FALSE(Parse(cleared)["bits"]["FN"].get<bool>()) << cleared.Out;
+}
+
+TEST_F(CliTest, RunningOneWritesOneOutputFurtherEachStep) {
+    StartEmulator({});
+    std::vector<std::string> args = Lan("1", "9600");
+    args.insert(args.end(), {"outputs", "running-one", "--steps", "3", "--json"});
+    const CliRun run = Run(args);
+    ASSERT_EQ(run.ExitCode, kOk) << run.Out << run.Err;
+    EXPECT_EQ(Parse(run)["steps"], 3);
+    const std::string log = Log();
+    const std::size_t first = log.find("param 0x40 data 00 01 00 00 00");
+    const std::size_t second = log.find("param 0x40 data 00 02 00 00 00");
+    const std::size_t third = log.find("param 0x40 data 00 04 00 00 00");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_LT(first, second) << log;
+    EXPECT_LT(second, third) << log;
+    EXPECT_NE(third, std::string::npos) << log;
+    EXPECT_EQ(log.find("param 0x40 data 00 08 00 00 00"), std::string::npos) << log;
+}
+
 } // namespace
 } // namespace ostrevan
