@@ -1,7 +1,10 @@
 // The tool's own logic without a module: the command line, profiles and the scan's time-outs.
+#include "cli/CliConnection.h"
 #include "cli/CliOptions.h"
 #include "cli/Profile.h"
 #include "cli/Scan.h"
+#include "data/IniFile.h"
+#include "support/TempFolder.h"
 #include "wire/ModbusRtu.h"
 #include "wire/Torlink2.h"
 
@@ -82,6 +85,59 @@ TEST(CliOptions, ScanRangesAndWordsReadAsTyped) {
     EXPECT_FALSE(ParseWord("0x100000000", word));
     EXPECT_FALSE(ParseWord("0x", word));
     EXPECT_FALSE(ParseWord("-1", word));
+}
+
+struct OverrideCase {
+    std::vector<std::string> Args;
+    bool Accepted;
+    int Type;
+    std::uint32_t UdpPort;
+    int ComPort;
+};
+
+TEST(CliConnection, OptionsOverrideTheSettingsFileInterface) {
+    // A settings file with the LAN converter on loopback, written as the program writes it.
+    testsupport::TempFolder folder("ostrevan-cli-settings");
+    const std::string path = folder / "Ostrevan.ini";
+    IniFile ini(path);
+    ini.WriteString("Připojení", "Rozhraní", "KX-330");
+    ini.WriteString("KX-330", "IP adresa", "127.0.0.1");
+    ini.WriteInteger("KX-330", "UDP port", 6000);
+    ini.WriteInteger("COMx", "Číslo portu", 3);
+    ini.WriteInteger("Připojení", "Adresa", 7);
+
+    const std::vector<OverrideCase> cases{
+        {{}, true, 4, 6000, 3},
+        {{"--port", "7000"}, true, 4, 7000, 3},
+        {{"--com", "2"}, true, 0, 6000, 2},
+        {{"--com", "2", "--protocol", "modbus"}, true, 5, 6000, 2},
+        {{"--interface", "modbus-com"}, true, 5, 6000, 3},
+        {{"--interface", "modbus-com", "--protocol", "torlink2"}, true, 0, 6000, 3},
+        {{"--protocol", "modbus"}, false, 0, 0, 0},
+        {{"--interface", "com", "--ip", "127.0.0.1"}, false, 0, 0, 0},
+        {{"--com", "1", "--port", "7000"}, false, 0, 0, 0},
+        {{"--euart", "2"}, false, 0, 0, 0},
+    };
+    for (const OverrideCase& c : cases) {
+        std::vector<std::string> args{"--settings", path, "identify"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        CliOptions options;
+        std::string error;
+        ASSERT_TRUE(ParseOptions(args, options, error)) << error;
+        TData data;
+        std::string line;
+        for (const std::string& arg : c.Args) {
+            line += arg + " ";
+        }
+        EXPECT_EQ(BuildData(options, data, error), c.Accepted) << line << error;
+        if (c.Accepted) {
+            EXPECT_EQ(data.InterfaceType, c.Type) << line;
+            EXPECT_EQ(data.UdpPort, c.UdpPort) << line;
+            EXPECT_EQ(data.ComPort, c.ComPort) << line;
+            EXPECT_EQ(data.IpAddress, "127.0.0.1") << line;
+            EXPECT_EQ(data.ModuleAddress, 7) << line;
+        }
+    }
 }
 
 struct ProfileCase {
