@@ -3,7 +3,6 @@
 #include "driver/KXDxxx.h"
 #include "platform/Sleep.h"
 #include "text/IntText.h"
-#include "transaction/Transact.h"
 
 #include <array>
 #include <utility>
@@ -137,20 +136,18 @@ void TFormNastavAdr::LetMessagesRun() {
     }
 }
 
-bool TFormNastavAdr::Exchange(const item::ItemRequest& request, std::uint8_t& value) {
-    std::array<std::uint8_t, 5> bytes = request.data;
-    std::uint8_t status = 0;
-    ReplyBuffer reply{};
-    Transact(data_->InterfaceType, data_->Handle, data_->ModuleAddress, request.command,
-             request.param, bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], status, reply);
-    if (status != 0) {
-        TextBuffer words{};
-        ErrorText(data_->InterfaceType, status, words);
-        ShowStatus(" " + BufferToString(words));
-        return false;
+ModuleLink TFormNastavAdr::Link() const {
+    return {data_->InterfaceType, data_->Handle, data_->ModuleAddress};
+}
+
+void TFormNastavAdr::ShowStopped(const TransferResult& result) {
+    if (result.Result == TransferResult::Outcome::Mismatch) {
+        ShowStatus(kWriteMismatch);
+        return;
     }
-    value = bytes[item::kReplyValueIndex];
-    return true;
+    TextBuffer words{};
+    ErrorText(data_->InterfaceType, result.Status, words);
+    ShowStatus(" " + BufferToString(words));
 }
 
 void TFormNastavAdr::PrectiData(ModuleConfig& config) {
@@ -159,21 +156,18 @@ void TFormNastavAdr::PrectiData(ModuleConfig& config) {
     }
     SequenceGuard::Running running(sequence_);
     ShowStatus(Progress(kReadProgress, 0));
-    int step = 0;
-    for (const std::uint8_t number : item::kCommunicationOrder) {
-        ++step;
-        std::uint8_t value = 0;
-        if (!Exchange(item::ReadItemRequest(number), value)) {
-            return;
-        }
-        *item::FieldOf(config, number) = value;
+    TransferHooks hooks;
+    hooks.StepDone = [this](int step, bool last) {
         ShowStatus(Progress(kReadProgress, step));
-        if (step < static_cast<int>(item::kCommunicationOrder.size())) {
+        if (!last) {
             LetMessagesRun();
             platform::SleepMs(kReadPauseMs);
         }
+    };
+    hooks.Stopped = [this](const TransferResult& result) { ShowStopped(result); };
+    if (ReadItems(Link(), item::kCommunicationOrder, config, hooks).Ok()) {
+        ShowStatus(kReadDone);
     }
-    ShowStatus(kReadDone);
 }
 
 void TFormNastavAdr::ZapisData(ModuleConfig config) {
@@ -182,29 +176,18 @@ void TFormNastavAdr::ZapisData(ModuleConfig config) {
     }
     SequenceGuard::Running running(sequence_);
     ShowStatus(Progress(kWriteProgress, 0));
-    int step = 0;
-    for (const std::uint8_t number : item::kCommunicationOrder) {
-        ++step;
-        const std::uint8_t value = *item::FieldOf(config, number);
-        std::uint8_t unused = 0;
-        if (!Exchange(item::WriteItemRequest(number, value), unused)) {
-            return;
-        }
-        LetMessagesRun();
-        std::uint8_t readBack = 0;
-        if (!Exchange(item::ReadItemRequest(number), readBack)) {
-            return;
-        }
-        if (readBack != value) {
-            ShowStatus(kWriteMismatch);
-            return;
-        }
+    TransferHooks hooks;
+    hooks.WriteSent = [this] { LetMessagesRun(); };
+    hooks.StepDone = [this](int step, bool last) {
         ShowStatus(Progress(kWriteProgress, step));
-        if (step < static_cast<int>(item::kCommunicationOrder.size())) {
+        if (!last) {
             LetMessagesRun();
         }
+    };
+    hooks.Stopped = [this](const TransferResult& result) { ShowStopped(result); };
+    if (WriteItems(Link(), item::kCommunicationOrder, config, hooks).Ok()) {
+        ShowStatus(kWriteDone);
     }
-    ShowStatus(kWriteDone);
 }
 
 void TFormNastavAdr::PrectiOkno(ModuleConfig& config) {
