@@ -1,7 +1,8 @@
-// Modbus RTU decoders: never crash; an accepted request or exception encodes back to the
-// same bytes, and an accepted reply's data fits its frame. The mutator reseals most inputs
-// as a request, a reply or an exception with a count that matches and a good CRC, so that
-// the checks behind the CRC are reached; one input in eight keeps libFuzzer's raw mutation.
+// Modbus RTU decoders: never crash; the CRC test agrees with the CRC; an accepted request or
+// exception encodes back to the same bytes, and an accepted reply's data fits its frame. The
+// mutator reseals most inputs as a request, a reply or an exception with a count that matches and a
+// good CRC, so that the checks behind the CRC are reached; one input in eight keeps libFuzzer's raw
+// mutation.
 #include "FrameMutation.h"
 #include "wire/ModbusRtu.h"
 
@@ -88,6 +89,12 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
+    const bool crcOk =
+        size > modbus::kCrcLength && modbus::Crc16(bytes.first(size - modbus::kCrcLength)) ==
+                                         (bytes[size - 2] | bytes[size - 1] << 8);
+    if (modbus::CrcOk(bytes) != crcOk) {
+        std::abort();
+    }
     if (const auto request = modbus::DecodeRequest(bytes)) {
         if (request->exception == 0) {
             const auto again = modbus::EncodeRequest(*request->request);
