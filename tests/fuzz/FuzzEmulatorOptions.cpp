@@ -52,14 +52,16 @@ void CheckAccepted(const EmulatorOptions& o) {
     Require(!m.rateCode || *m.rateCode <= kMaxBaudCode);
     Require(!m.parity || *m.parity <= 2);
     Require(!m.protocol || *m.protocol <= 1);
-    Require((m.statusBits & ~(statusbit::kFN | statusbit::kPRF | statusbit::kERR24)) == 0);
+    Require((m.statusBits & ~(statusbit::kFN | statusbit::kPRF | statusbit::kERR24 |
+                              statusbit::kPWR | statusbit::kRST)) == 0);
     Require(!m.stateDir || !m.stateDir->empty());
     Require(!m.name.empty());
     Require(!o.ptyLink || !o.ptyLink->empty());
     Require(o.faults.dropShare >= 0.0 && o.faults.dropShare <= 1.0);
     Require(o.faults.delayMs <= 60'000);
-    for (const auto& [command, status] : o.faults.forcedStatus) {
-        Require(status != 0);
+    for (const FaultRule& rule : o.faults.refusals) {
+        Require(rule.status != 0);
+        Require(!rule.onward || rule.nth != 0);
     }
 }
 

@@ -67,12 +67,21 @@ std::optional<std::int32_t> OracleOperator(std::string text) {
     return OracleDecimal(text);
 }
 
+// The settings file asks only for a 32-bit value: its leading zeros count against no limit.
+std::optional<std::int32_t> OracleSettingsHex(const std::string& digits) {
+    const std::size_t significant = digits.find_first_not_of('0');
+    if (digits.empty() || significant == std::string::npos) {
+        return OracleHex(digits.substr(0, 1));
+    }
+    return OracleHex(digits.substr(significant));
+}
+
 std::optional<std::int32_t> OracleSettings(const std::string& text) {
     if ((StartsWith(text, "0x") || StartsWith(text, "0X")) && text.size() > 2) {
-        return OracleHex(text.substr(2));
+        return OracleSettingsHex(text.substr(2));
     }
     if (StartsWith(text, "$")) {
-        return OracleHex(text.substr(1));
+        return OracleSettingsHex(text.substr(1));
     }
     return OracleDecimal(text);
 }

@@ -23,8 +23,10 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
     const FrameCodec& codec =
         CodecFor(random() % 2 == 0 ? Protocol::Torlink2 : Protocol::ModbusRtu);
     const Request request = fuzz::RandomRequest(random, ModuleConfig{}.Address);
-    const auto frame = (data[0] & 1) != 0 ? codec.buildReply(request, fuzz::RandomReply(random))
-                                          : codec.buildRequest(request);
+    const std::uint8_t tag = fuzz::Byte(random);
+    const auto frame = (data[0] & 1) != 0
+                           ? codec.buildReply(EchoOf(request, tag), fuzz::RandomReply(random))
+                           : codec.buildRequest(request, tag);
     if (size + frame.size() > maxSize) {
         return size;
     }

@@ -22,9 +22,9 @@ std::vector<std::uint8_t> RandomFrame(fuzz::Random& random) {
     const Request request = fuzz::RandomRequest(random, fuzz::Byte(random));
     switch (random() % 3) {
     case 0:
-        return modbus::EncodeRequest(request);
+        return modbus::EncodeRequest(request, fuzz::Byte(random));
     case 1:
-        return modbus::EncodeReply(request, fuzz::RandomReply(random));
+        return modbus::EncodeReply(EchoOf(request, fuzz::Byte(random)), fuzz::RandomReply(random));
     default:
         return modbus::EncodeException(request.address, fuzz::Byte(random), fuzz::Byte(random));
     }
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (const auto request = modbus::DecodeRequest(bytes)) {
         if (request->exception == 0) {
-            const auto again = modbus::EncodeRequest(*request->request);
+            const auto again = modbus::EncodeRequest(*request->request, request->tag);
             if (!std::equal(again.begin(), again.end(), bytes.begin(), bytes.end())) {
                 std::abort();
             }

@@ -4,6 +4,7 @@
 // exactly the frames addressed to it on its line, and each command's outcome must agree with
 // an independent model of the module's rules.
 #include "module/Module.h"
+#include "module/RequestForm.h"
 #include "transaction/Commands.h"
 #include "wire/FrameCodec.h"
 #include "wire/FrameSplitter.h"
@@ -251,9 +252,14 @@ Module MakeModule(FuzzedDataProvider& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     Module module = MakeModule(in);
+    // One command refused with a chosen status, every time it comes in the right form.
+    std::optional<std::pair<std::uint8_t, std::uint8_t>> forced;
     if (in.ConsumeIntegralInRange(0, 7) == 0) {
-        module.Faults().forcedStatus[in.ConsumeIntegral<std::uint8_t>()] =
-            in.ConsumeIntegral<std::uint8_t>();
+        forced.emplace(in.ConsumeIntegral<std::uint8_t>(), in.ConsumeIntegral<std::uint8_t>());
+        if (forced->second != 0) { // a refusal with status 0 is no rule a person can give
+            module.Faults().refusals.Add(
+                FaultRule{forced->first, std::nullopt, 0, false, forced->second});
+        }
         module.Faults().corruptReadBack.insert(PickItem(in));
     }
     Millis now{0};
@@ -276,7 +282,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             frame.bytes = in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange(0, 24));
         } else {
             request = MakeRequest(in, module);
-            frame.bytes = CodecFor(frame.protocol).buildRequest(*request);
+            frame.bytes =
+                CodecFor(frame.protocol).buildRequest(*request, in.ConsumeIntegral<std::uint8_t>());
         }
         LineSettings line;
         line.protocol = frame.protocol;
@@ -296,8 +303,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(module.Stored() == storedBefore);
             continue;
         }
-        const auto forced = module.Faults().forcedStatus.find(request->command);
-        if (forced != module.Faults().forcedStatus.end()) {
+        // A request out of its command's form is refused before any fault is looked at.
+        const std::uint8_t form = CheckRequestForm(*request);
+        if (form != modstatus::kOk && form != modstatus::kUnknownCommand) {
+            Require(served.reply->status == form);
+            Require(module.Stored() == storedBefore);
+            Require(!module.TakeStoredChange());
+            continue;
+        }
+        if (forced && forced->first == request->command && forced->second != 0) {
             Require(served.reply->status == forced->second);
             continue;
         }

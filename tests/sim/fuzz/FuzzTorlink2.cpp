@@ -15,8 +15,9 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
     if (choice == 1) {
         const Request request = fuzz::RandomRequest(random, fuzz::Byte(random));
         const auto frame = random() % 2 == 0
-                               ? torlink2::EncodeRequest(request)
-                               : torlink2::EncodeReply(request.address, fuzz::RandomReply(random));
+                               ? torlink2::EncodeRequest(request, fuzz::Byte(random))
+                               : torlink2::EncodeReply(EchoOf(request, fuzz::Byte(random)),
+                                                       fuzz::RandomReply(random));
         return fuzz::Put(frame, data, size, maxSize);
     }
     size = LLVMFuzzerMutate(data, size, maxSize);
@@ -38,13 +39,13 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
     if (const auto request = torlink2::DecodeRequest(bytes)) {
-        const auto again = torlink2::EncodeRequest(*request);
+        const auto again = torlink2::EncodeRequest(request->request, request->tag);
         if (!std::equal(again.begin(), again.end(), bytes.begin(), bytes.end())) {
             std::abort();
         }
     }
     if (const auto reply = torlink2::DecodeReply(bytes)) {
-        const auto again = torlink2::EncodeReply(reply->address, reply->reply);
+        const auto again = torlink2::EncodeReply(reply->echo, reply->reply);
         if (!std::equal(again.begin(), again.end(), bytes.begin(), bytes.end())) {
             std::abort();
         }
