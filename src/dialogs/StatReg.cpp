@@ -2,6 +2,7 @@
 
 #include "driver/KXDxxx.h"
 #include "transaction/Commands.h"
+#include "transaction/OutputsAndStatus.h"
 #include "transaction/Transact.h"
 
 namespace ostrevan {
@@ -10,9 +11,6 @@ namespace {
 
 constexpr const char* kNotConnected = " Připojení k modulu není inicializováno.";
 constexpr int kTimerInterval = 500;
-
-constexpr std::array<const char*, 8> kLowByteNames{"---", "FN",  "PRF",   "---",
-                                                   "PWR", "RST", "ERR24", "---"};
 
 // Four columns: the names, and right of them a sunken white panel of eight values, row r
 // of the panel level with row r of the names.
@@ -61,7 +59,7 @@ void TForm15::BuildColumn(int column) {
         const int rowTop = kPanelEdge + row * kRowPitch;
         auto* name = ui::Make<ui::TLabel>(this, this, "Label" + std::to_string(bit + 1));
         name->SetBounds(left, kTop + rowTop, kNameWidth, name->Height());
-        name->SetCaption(column == 0 ? kLowByteNames[static_cast<std::size_t>(row)] : "---");
+        name->SetCaption(StatusBitNameOf(bit));
         NameLabels[static_cast<std::size_t>(bit)] = name;
 
         auto* value = ui::Make<ui::TLabel>(this, panel, "Label" + std::to_string(kBits + bit + 1));
