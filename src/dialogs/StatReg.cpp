@@ -113,20 +113,28 @@ void TForm15::FormShow() {
     }
 }
 
-void TForm15::Timer1Timer() {
+bool TForm15::Request(std::uint8_t commandCode, std::array<std::uint8_t, 4>& bytes,
+                      std::uint8_t& status) {
     if (data_ == nullptr) {
-        return;
+        return false;
     }
     if (!ConnectionUsable(*data_)) {
         ShowStatus(kNotConnected);
-        return;
+        return false;
     }
     std::uint8_t d1 = 0;
+    ReplyBuffer reply{};
+    Transact(data_->InterfaceType, data_->Handle, moduleAddress_, commandCode,
+             command::kStatusParam, d1, bytes[0], bytes[1], bytes[2], bytes[3], status, reply);
+    return true;
+}
+
+void TForm15::Timer1Timer() {
     std::array<std::uint8_t, 4> bytes{};
     std::uint8_t status = 0;
-    ReplyBuffer reply{};
-    Transact(data_->InterfaceType, data_->Handle, moduleAddress_, command::kReadStatus,
-             command::kStatusParam, d1, bytes[0], bytes[1], bytes[2], bytes[3], status, reply);
+    if (!Request(command::kReadStatus, bytes, status)) {
+        return;
+    }
     const std::string words = Words(status);
     if (status == 0) {
         for (int bit = 0; bit < kBits; ++bit) {
@@ -143,19 +151,11 @@ void TForm15::Button1Click() {
 }
 
 void TForm15::Button2Click() {
-    if (data_ == nullptr) {
-        return;
-    }
-    if (!ConnectionUsable(*data_)) {
-        ShowStatus(kNotConnected);
-        return;
-    }
-    std::uint8_t d1 = 0;
     std::array<std::uint8_t, 4> bytes{};
     std::uint8_t status = 0;
-    ReplyBuffer reply{};
-    Transact(data_->InterfaceType, data_->Handle, moduleAddress_, command::kClearStatus,
-             command::kStatusParam, d1, bytes[0], bytes[1], bytes[2], bytes[3], status, reply);
+    if (!Request(command::kClearStatus, bytes, status)) {
+        return;
+    }
     if (status != 0) {
         ShowStatus(" " + Words(status));
     }
