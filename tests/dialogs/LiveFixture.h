@@ -89,17 +89,6 @@ protected:
                                          fail ? std::array<std::uint8_t, 4>{} : registerBytes});
     }
 
-    // The texts of a status bar as each repaint put them on the screen.
-    std::vector<std::string> StatusPaints(const ui::TControl* bar) const {
-        std::vector<std::string> texts;
-        for (const auto& paint : backend.Paints()) {
-            if (paint.Control == bar && !paint.Panels.empty()) {
-                texts.push_back(paint.Panels[0]);
-            }
-        }
-        return texts;
-    }
-
     TData data;
     std::vector<RequestSeen> requests;
     // What a status read returns in D2..D5.
