@@ -98,4 +98,22 @@ protected:
     std::uint8_t failStatus = 7;
 };
 
+// One of these dialogs, shown over the connected program data for each test.
+template <class Form> class LiveFormTest : public LiveDialogTest {
+protected:
+    void SetUp() override {
+        LiveDialogTest::SetUp();
+        form.reset(ui::CreateForm<Form>(&application));
+        form->SetData(&data);
+        form->Show();
+    }
+    void TearDown() override {
+        form.reset();
+        LiveDialogTest::TearDown();
+    }
+    std::string Status() const { return form->StatusBar1->Panel(0).Text(); }
+
+    std::unique_ptr<Form> form;
+};
+
 } // namespace ostrevan::dialogtest
