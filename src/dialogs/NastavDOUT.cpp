@@ -1,5 +1,6 @@
 #include "dialogs/NastavDOUT.h"
 
+#include "dialogs/TransferStopText.h"
 #include "driver/KXDxxx.h"
 #include "platform/Sleep.h"
 #include "text/IntText.h"
@@ -16,7 +17,6 @@ constexpr const char* kWriteProgress = " Probíhá zápis konfigurace do modulu 
 constexpr const char* kProgressEnd = " %)";
 constexpr const char* kReadDone = " Konfigurace přečtena.";
 constexpr const char* kWriteDone = " Konfigurace zapsána.";
-constexpr const char* kWriteMismatch = " Chyba zápisu dat.";
 constexpr const char* kValidityRefused = " Chyba zadané doby platnosti (1-255s)";
 constexpr const char* kBlank = " ";
 constexpr const char* kValidityOffText = "120";
@@ -170,20 +170,6 @@ void TFormNastavDOUT::BetweenRequests() {
     platform::SleepMs(kPauseMs);
 }
 
-ModuleLink TFormNastavDOUT::Link() const {
-    return {data_->InterfaceType, data_->Handle, data_->ModuleAddress};
-}
-
-void TFormNastavDOUT::ShowStopped(const TransferResult& result) {
-    if (result.Result == TransferResult::Outcome::Mismatch) {
-        SetStatus(kWriteMismatch);
-        return;
-    }
-    TextBuffer words{};
-    ErrorText(data_->InterfaceType, result.Status, words);
-    SetStatus(" " + BufferToString(words));
-}
-
 TransferHooks TFormNastavDOUT::ProgressHooks(const char* lead) {
     TransferHooks hooks;
     hooks.StepDone = [this, lead](int step, bool last) {
@@ -192,7 +178,9 @@ TransferHooks TFormNastavDOUT::ProgressHooks(const char* lead) {
             BetweenRequests();
         }
     };
-    hooks.Stopped = [this](const TransferResult& result) { ShowStopped(result); };
+    hooks.Stopped = [this](const TransferResult& result) {
+        SetStatus(TransferStopText(data_->InterfaceType, result));
+    };
     return hooks;
 }
 
@@ -203,7 +191,7 @@ void TFormNastavDOUT::PrectiData(ModuleConfig& config) {
     }
     SequenceGuard::Running running(sequence_);
     SetStatus(Progress(kReadProgress, 0));
-    if (ReadItems(Link(), item::kOutputOrder, config, ProgressHooks(kReadProgress)).Ok()) {
+    if (ReadItems(LinkOf(*data_), item::kOutputOrder, config, ProgressHooks(kReadProgress)).Ok()) {
         SetStatus(kReadDone);
     }
 }
@@ -218,7 +206,7 @@ void TFormNastavDOUT::ZapisData(ModuleConfig config) {
     TransferHooks hooks = ProgressHooks(kWriteProgress);
     // The module gets a moment, and the window its messages, before the read-back.
     hooks.WriteSent = [this] { BetweenRequests(); };
-    if (WriteItems(Link(), item::kOutputOrder, config, hooks).Ok()) {
+    if (WriteItems(LinkOf(*data_), item::kOutputOrder, config, hooks).Ok()) {
         SetStatus(kWriteDone);
     }
 }

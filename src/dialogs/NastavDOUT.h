@@ -72,9 +72,6 @@ private:
     bool CheckConnection();
     // Lets the pending window messages run, then pauses, between two requests.
     void BetweenRequests();
-    ModuleLink Link() const;
-    // The request's error text, or the write-back message, of a sequence that stopped.
-    void ShowStopped(const TransferResult& result);
     // Progress after each item, and the stop message, shared by the read and the write.
     TransferHooks ProgressHooks(const char* lead);
 
