@@ -1,5 +1,6 @@
 #include "dialogs/NastavAdr.h"
 
+#include "dialogs/TransferStopText.h"
 #include "driver/KXDxxx.h"
 #include "platform/Sleep.h"
 #include "text/IntText.h"
@@ -16,7 +17,6 @@ constexpr const char* kReadProgress = " Probíhá čtení konfigurace z modulu (
 constexpr const char* kWriteProgress = " Probíhá zápis konfigurace do modulu (";
 constexpr const char* kReadDone = " Konfigurace přečtena.";
 constexpr const char* kWriteDone = " Konfigurace zapsána.";
-constexpr const char* kWriteMismatch = " Chyba zápisu dat.";
 constexpr const char* kAddressRange = " Adresa modulu musí být v rozsahu 0-255.";
 constexpr const char* kClear = " ";
 
@@ -136,20 +136,6 @@ void TFormNastavAdr::LetMessagesRun() {
     }
 }
 
-ModuleLink TFormNastavAdr::Link() const {
-    return {data_->InterfaceType, data_->Handle, data_->ModuleAddress};
-}
-
-void TFormNastavAdr::ShowStopped(const TransferResult& result) {
-    if (result.Result == TransferResult::Outcome::Mismatch) {
-        ShowStatus(kWriteMismatch);
-        return;
-    }
-    TextBuffer words{};
-    ErrorText(data_->InterfaceType, result.Status, words);
-    ShowStatus(" " + BufferToString(words));
-}
-
 void TFormNastavAdr::PrectiData(ModuleConfig& config) {
     if (data_ == nullptr || !Connected() || sequence_.Busy()) {
         return;
@@ -164,8 +150,10 @@ void TFormNastavAdr::PrectiData(ModuleConfig& config) {
             platform::SleepMs(kReadPauseMs);
         }
     };
-    hooks.Stopped = [this](const TransferResult& result) { ShowStopped(result); };
-    if (ReadItems(Link(), item::kCommunicationOrder, config, hooks).Ok()) {
+    hooks.Stopped = [this](const TransferResult& result) {
+        ShowStatus(TransferStopText(data_->InterfaceType, result));
+    };
+    if (ReadItems(LinkOf(*data_), item::kCommunicationOrder, config, hooks).Ok()) {
         ShowStatus(kReadDone);
     }
 }
@@ -184,8 +172,10 @@ void TFormNastavAdr::ZapisData(ModuleConfig config) {
             LetMessagesRun();
         }
     };
-    hooks.Stopped = [this](const TransferResult& result) { ShowStopped(result); };
-    if (WriteItems(Link(), item::kCommunicationOrder, config, hooks).Ok()) {
+    hooks.Stopped = [this](const TransferResult& result) {
+        ShowStatus(TransferStopText(data_->InterfaceType, result));
+    };
+    if (WriteItems(LinkOf(*data_), item::kCommunicationOrder, config, hooks).Ok()) {
         ShowStatus(kWriteDone);
     }
 }

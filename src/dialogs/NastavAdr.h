@@ -72,9 +72,6 @@ private:
     bool Connected() const;
     const std::string& Status() const;
     void ShowStatus(const std::string& text); // and repaint at once
-    ModuleLink Link() const;
-    // A failed request's error text, or the read-back message.
-    void ShowStopped(const TransferResult& result);
     void LetMessagesRun();
 
     TData* data_ = nullptr;

@@ -35,5 +35,16 @@ struct StatusBitName {
 };
 inline constexpr std::array<StatusBitName, 5> kStatusBitNames{
     {{1, "FN"}, {2, "PRF"}, {4, "PWR"}, {5, "RST"}, {6, "ERR24"}}};
+inline constexpr const char* kUnnamedStatusBit = "---";
+
+// The name of register bit 0..31, or kUnnamedStatusBit.
+constexpr const char* StatusBitNameOf(int bit) {
+    for (const StatusBitName& named : kStatusBitNames) {
+        if (named.Bit == bit) {
+            return named.Name;
+        }
+    }
+    return kUnnamedStatusBit;
+}
 
 } // namespace ostrevan
