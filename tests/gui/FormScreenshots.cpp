@@ -88,8 +88,8 @@ std::vector<std::string> SaveConnectionDialogPerInterface(ui::qt::QtBackend& bac
         dialog->SetData(main->Data());
         dialog->Show();
         dialog->ComboBox2->UserSelect(picture.type);
-        written.push_back(Grab(backend, *dialog,
-                               folder + "/FormPripojeni-" + picture.suffix + ".png"));
+        written.push_back(
+            Grab(backend, *dialog, folder + "/FormPripojeni-" + picture.suffix + ".png"));
     }
     return written;
 }

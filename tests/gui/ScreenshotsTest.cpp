@@ -147,8 +147,7 @@ TEST_F(ScreenshotsTest, EveryFormIsSavedUnderTheBuildFolder) {
 TEST_F(ScreenshotsTest, ConnectionDialogIsSavedWithEachInterfaceGroupChosen) {
     const std::string folder = std::string(OSTREVAN_SCREENSHOT_DIR) + "/per-interface";
     SaveEveryFormScreenshot(backend, folder); // the picture with the interface as stored
-    const std::vector<std::string> perInterface =
-        SaveConnectionDialogPerInterface(backend, folder);
+    const std::vector<std::string> perInterface = SaveConnectionDialogPerInterface(backend, folder);
     ASSERT_EQ(perInterface.size(), std::size(kConnectionPictures));
     std::vector<std::string> connection{folder + "/FormPripojeni.png"};
     connection.insert(connection.end(), perInterface.begin(), perInterface.end());
