@@ -39,6 +39,9 @@ std::runtime_error Failure(const QString& what) {
 
 QFont InstalledFont(const char* family, int points) {
     QFont font(QString::fromLatin1(family), points);
+    // Ligatures would store "fi" as one character, and a reader who searches the document or
+    // copies a text from it would not find "konfigurace".
+    font.setStyleStrategy(QFont::PreferNoShaping);
     if (QFontInfo(font).family() != font.family()) {
         throw Failure(QStringLiteral("font \"%1\" is not installed (fonts-dejavu-core)")
                           .arg(QString::fromLatin1(family)));
