@@ -1,13 +1,23 @@
 // The output configuration dialog: negation and initial state of the 32 outputs, validity time.
 //
 // The main window creates a new instance for every opening, hands it the program data and
-// shows it modally; the instance is destroyed when the modal run ends.
+// shows it modally; the instance is destroyed when the modal run ends. The dialog edits a
+// working copy of the program data's Config and stores it back only on "Ok".
 #pragma once
 
 #include "data/Dekl.h"
+#include "dialogs/SequenceGuard.h"
+#include "ui/ComCtrls.h"
 #include "ui/Forms.h"
+#include "ui/StdCtrls.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
 
 namespace ostrevan {
+
+inline constexpr int kOutputCount = 32;
 
 class TFormNastavDOUT : public ui::TForm {
 public:
@@ -16,9 +26,61 @@ public:
     // Not owned; null until the main window hands it over.
     TData* Data() const { return data_; }
     void SetData(TData* data) { data_ = data; }
+    // The record the dialog edits; Config receives it on "Ok".
+    const ModuleConfig& WorkingCopy() const { return config_; }
+
+    ui::TGroupBox* GroupBox2; // negation
+    ui::TGroupBox* GroupBox3; // initial state
+    // CheckBox33 + n and CheckBox65 + n: the boxes of output n.
+    std::array<ui::TCheckBox*, kOutputCount> NegationBoxes{};
+    std::array<ui::TCheckBox*, kOutputCount> InitialStateBoxes{};
+    ui::TCheckBox* CheckBox1;
+    ui::TLabel* Label1;
+    ui::TEdit* Edit1;
+    ui::TButton* Button1;
+    ui::TButton* Button2;
+    ui::TButton* Button3;
+    ui::TButton* Button4;
+    ui::TStatusBar* StatusBar1;
+
+    void FormShow();
+    void Button1Click(); // "Zapsat"
+    void Button2Click(); // "Přečíst"
+    void Button3Click(); // "Ok"
+    void Button4Click(); // "Cancel"
+    void CheckBox1Click();
+
+    // Module -> record: the nine items, in transfer order.
+    void PrectiData(ModuleConfig& config);
+    // Record -> module: the nine items, each read back and compared.
+    void ZapisData(ModuleConfig config);
+    // Controls -> record; the status text is a single blank when they were valid.
+    void PrectiOkno(ModuleConfig& config);
+    // Record -> controls.
+    void ZapisOkno(ModuleConfig config);
 
 private:
+    void BuildControls();
+    void BuildGroup(ui::TGroupBox*& group, const char* name, int left, const char* caption,
+                    int firstBoxNumber, std::array<ui::TCheckBox*, kOutputCount>& boxes);
+    void SetValidityControlsEnabled(bool enabled);
+
+    void SetStatus(const std::string& text);
+    bool StatusIsBlank() const;
+    // False, with the message shown, when the connection is not initialised.
+    bool CheckConnection();
+    // One item request; the module's status (0 for success). value carries D4 both ways.
+    std::uint8_t ReadItem(std::uint8_t item, std::uint8_t& value);
+    std::uint8_t WriteItem(std::uint8_t item, std::uint8_t value);
+    // Lets the pending window messages run, then pauses, between two requests.
+    void BetweenRequests();
+    void ShowFailure(std::uint8_t status);
+
     TData* data_ = nullptr;
+    // Held while a read or write runs, since pending messages run between its requests.
+    SequenceGuard sequence_;
+    bool undoingClick_ = false;
+    ModuleConfig config_ = MakeDefaultModuleConfig();
 };
 
 } // namespace ostrevan

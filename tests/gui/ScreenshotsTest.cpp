@@ -126,9 +126,15 @@ TEST_F(ScreenshotsTest, EveryFormIsSavedUnderTheBuildFolder) {
     // at its form's coordinates. A button's face and frame differ from the background.
     std::unique_ptr<TFormOProgramu> about(ui::CreateForm<TFormOProgramu>(&application));
     std::unique_ptr<TFormPripojeni> connection(ui::CreateForm<TFormPripojeni>(&application));
+    std::unique_ptr<TFormRestartModulu> restart(ui::CreateForm<TFormRestartModulu>(&application));
+    std::unique_ptr<TForm9> outputs(ui::CreateForm<TForm9>(&application));
+    std::unique_ptr<TForm15> status(ui::CreateForm<TForm15>(&application));
     const std::vector<std::pair<std::string, QRect>> buttons{
         {about->Name(), AreaOf(*about->Button1)},
         {connection->Name(), AreaOf(*connection->Button1)},
+        {restart->Name(), AreaOf(*restart->Button1)},
+        {outputs->Name(), AreaOf(*outputs->Button3)},
+        {status->Name(), AreaOf(*status->Button2)},
     };
     for (const auto& [form, area] : buttons) {
         SCOPED_TRACE(form);

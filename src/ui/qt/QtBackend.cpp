@@ -404,6 +404,8 @@ void QtBackend::ComponentDestroyed(TComponent& component) {
 void QtBackend::TimerStarted(TTimer& timer) {
     TimerStopped(timer);
     auto* native = new QTimer;
+    // A coarse timer may fire 5 % early or late: a 500 ms poll would come every 475 ms.
+    native->setTimerType(Qt::PreciseTimer);
     native->setInterval(timer.Interval());
     QObject::connect(native, &QTimer::timeout, native,
                      [&timer] { RunUserInput([&timer] { timer.Tick(); }); });

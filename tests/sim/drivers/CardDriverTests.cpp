@@ -180,7 +180,7 @@ TEST(CardDriver, FaultsFromTheEnvironmentCountFromTheInit) {
 
 TEST(CardDriver, StatusBitsFollowTheStatusFile) {
     StateFolder state;
-    const auto file = state.Path() / "KXD310.status";
+    const std::string file = state.Path() + "/KXD310.status";
     const auto write = [&](const char* lines) { std::ofstream(file) << lines; };
     write("set ERR24\n");
     DriverSession session(2);

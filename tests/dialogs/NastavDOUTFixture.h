@@ -1,0 +1,151 @@
+// The output configuration dialog on the headless backend over the recording fake driver
+// library of the standard COM port, whose _Send answers through a small module memory kept
+// here: a write stores D4 under the item of D2, a read answers with the stored byte in D4.
+// What the test sees: the item requests in order, the status bar texts as they were painted,
+// and where the dialog let pending messages run between the requests.
+#pragma once
+
+#include "FakeDriverState.h"
+
+#include "data/Dekl.h"
+#include "dialogs/NastavDOUT.h"
+#include "driver/KXDxxx.h"
+#include "support/HeadlessApplication.h"
+#include "transaction/Commands.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace ostrevan::dialogtest {
+
+// One request as it reached the library: Command, Param and D1..D5.
+struct ItemCall {
+    int Command = 0;
+    int Param = 0;
+    std::array<int, 5> Data{};
+
+    bool operator==(const ItemCall&) const = default;
+};
+
+inline void PrintTo(const ItemCall& call, std::ostream* out) {
+    *out << "{cmd 0x" << std::hex << call.Command << std::dec << ", param " << call.Param << ", D";
+    for (int byte : call.Data) {
+        *out << ' ' << byte;
+    }
+    *out << '}';
+}
+
+inline ItemCall Read(int item) {
+    return {command::kReadItem, 0, {0, item, item, 0, 0}};
+}
+inline ItemCall Write(int item, int value) {
+    return {command::kWriteItem, 0, {0, item, item, value, value}};
+}
+
+class NastavDOUTTest : public testsupport::HeadlessApplicationTest {
+public: // the rows of case tables act on the fixture
+    static constexpr std::uint8_t kComType = 0;
+
+    void SetUp() override {
+        fake::Reset();
+        ResetData(&data);
+        DriverParamBlock params{};
+        params[0] = 1;
+        std::uint32_t handle = 0;
+        ASSERT_EQ(DriverInit(kComType, handle, params), 0);
+        data.InterfaceType = kComType;
+        data.Handle = handle;
+        data.Connected = 1;
+        data.FirmwareVersion = 300;
+        fake::SetCallHook([this](const FakeCall& call) { Answer(call); });
+        backend.OnProcessMessages = [this] {
+            events.push_back("messages");
+            if (whileMessagesRun) {
+                whileMessagesRun();
+            }
+        };
+        form.reset(ui::CreateForm<TFormNastavDOUT>(&application));
+        form->SetData(&data);
+    }
+
+    void TearDown() override {
+        fake::SetCallHook(nullptr);
+        backend.OnProcessMessages = nullptr;
+        form.reset();
+        std::uint32_t handle = data.Handle;
+        DriverDone(kComType, handle);
+    }
+
+    // A fresh dialog, shown as the main window shows it (FormShow runs).
+    void Open() {
+        form.reset(ui::CreateForm<TFormNastavDOUT>(&application));
+        form->SetData(&data);
+        form->Show();
+    }
+
+    std::vector<ItemCall> Requests() const {
+        std::vector<ItemCall> requests;
+        for (const FakeCall& call : fake::CallsOf(kFakeSend)) {
+            requests.push_back(
+                {call.Slots[1],
+                 call.Slots[2],
+                 {call.Slots[3], call.Slots[4], call.Slots[5], call.Slots[6], call.Slots[7]}});
+        }
+        return requests;
+    }
+    // Texts that reached the screen through a repaint of the status bar.
+    std::vector<std::string> Painted() const {
+        std::vector<std::string> texts;
+        for (const auto& paint : backend.Paints()) {
+            if (paint.Control == form->StatusBar1 && !paint.Panels.empty()) {
+                texts.push_back(paint.Panels[0]);
+            }
+        }
+        return texts;
+    }
+    std::string Status() const { return form->StatusBar1->Panel(0).Text(); }
+
+    // The module's memory of items, and what it does differently on purpose.
+    std::map<int, int> memory;
+    int answered = 0;                // requests answered so far
+    int failAtRequest = -1;          // answer request number failAtRequest (0-based) with status 5
+    int garbleWriteOf = -1;          // a write of this item stores its value plus one
+    std::vector<std::string> events; // "send 0x66 32", "messages", ...
+    std::function<void()> whileMessagesRun;
+
+    TData data;
+    std::unique_ptr<TFormNastavDOUT> form;
+
+private:
+    void Answer(const FakeCall& call) {
+        if (call.Operation != kFakeSend) {
+            return;
+        }
+        const int command = call.Slots[1];
+        const int item = call.Slots[4];
+        events.push_back("send " + std::to_string(command) + " " + std::to_string(item));
+        FakeScript& script = fake::Script();
+        script.SendStatus = answered++ == failAtRequest ? 5 : 0;
+        script.SendReplyValue = 0;
+        script.ReplySlots = 4;
+        script.Reply[0] = item;
+        script.Reply[1] = item;
+        script.Reply[2] = 0;
+        script.Reply[3] = 0;
+        if (command == command::kWriteItem) {
+            memory[item] = (call.Slots[6] + (item == garbleWriteOf ? 1 : 0)) & 0xFF;
+        } else if (command == command::kReadItem) {
+            script.Reply[2] = memory[item];
+        }
+    }
+};
+
+} // namespace ostrevan::dialogtest

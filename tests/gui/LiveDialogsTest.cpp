@@ -1,0 +1,204 @@
+// The restart, immediate output and status register dialogs in real windows (offscreen),
+// opened from the menu by clicks over a connection to the emulator on its pty: the real
+// 500 ms timers poll the register and walk the running one across the module's outputs, and
+// a picture of each running dialog is saved beside the other screenshots.
+#include "GuiFixture.h"
+
+#include "app/Hlavni.h"
+#include "dialogs/OkamDOUT.h"
+#include "dialogs/Pripojeni.h"
+#include "dialogs/RestartModulu.h"
+#include "dialogs/StatReg.h"
+#include "emulator/EmulatorProcess.h"
+#include "support/TempFolder.h"
+#include "ui/Menus.h"
+#include "ui/qt/PaintedControls.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+
+#include <csignal>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+namespace ostrevan::gui {
+namespace {
+
+using sim::emulator::EmulatorProcess;
+
+// Generous: a few real 500 ms ticks on a loaded machine.
+constexpr int kWaitMs = 15000;
+
+class LiveDialogsGuiTest : public GuiTest {
+protected:
+    void SetUp() override {
+        std::string error;
+        emulator = EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM,
+                                          {"--state-dir", state.Path(), "--status", "ERR24"},
+                                          state.Path(), error);
+        ASSERT_NE(emulator, nullptr) << error;
+        ASSERT_EQ(setenv("KXD_COM1", emulator->PtyPath().c_str(), 1), 0);
+        application.SetTitle(kApplicationTitle);
+        main = application.CreateForm<TForm1>();
+        main->Show();
+        WaitUntilShown(backend.WindowOf(*main));
+        bar = backend.MenuBarOf(*main);
+        ASSERT_NE(bar, nullptr);
+        Connect();
+    }
+    void TearDown() override {
+        if (main != nullptr && main->Data() != nullptr && ConnectionUsable(*main->Data())) {
+            main->Close();
+        }
+        if (emulator != nullptr) {
+            EXPECT_TRUE(emulator->Stop(SIGTERM)) << emulator->Output();
+        }
+        unsetenv("KXD_COM1");
+    }
+
+    // The connection dialog with its defaults (COM1, Torlink-2, address 1, 9600 Bd).
+    void Connect() {
+        bool done = false;
+        OnceModalAppears([&](QWidget&) {
+            auto* dialog = dynamic_cast<TFormPripojeni*>(application.ModalForm());
+            if (dialog == nullptr) {
+                return false;
+            }
+            Click(*dialog->Button1);
+            Click(*dialog->Button2);
+            done = true;
+            return true;
+        });
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(backend.ActionOf(*main->Pipojen1)).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done && application.ModalForm() == nullptr; }));
+        ASSERT_TRUE(ConnectionUsable(*main->Data())) << emulator->Output();
+    }
+
+    // A menu command by two clicks; act runs inside its dialog and closes it.
+    template <class Dialog>
+    void Open(ui::TMenuItem& menu, ui::TMenuItem& item, const std::function<void(Dialog&)>& act) {
+        bool done = false;
+        OnceModalAppears([&](QWidget& modal) {
+            auto* dialog = dynamic_cast<Dialog*>(application.ModalForm());
+            if (dialog == nullptr || backend.WindowOf(*dialog) != &modal) {
+                return false;
+            }
+            act(*dialog);
+            done = true;
+            return true;
+        });
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(backend.ActionOf(menu)).center());
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(popup, nullptr) << "no open menu";
+        QAction* command = backend.ActionOf(item);
+        ASSERT_TRUE(popup->actions().contains(command));
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(command).center());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return done && application.ModalForm() == nullptr; }, kWaitMs));
+    }
+
+    QString StatusText(const ui::TStatusBar& statusBar) {
+        auto* status = dynamic_cast<ui::qt::StatusBarWidget*>(backend.WidgetOf(statusBar));
+        return status != nullptr && !status->Panels().empty() ? status->Panels()[0].Text
+                                                              : QString("(no status bar)");
+    }
+    void Click(ui::TControl& control) {
+        QTest::mouseClick(backend.WidgetOf(control), Qt::LeftButton);
+    }
+    QString LabelText(const ui::TLabel& label) {
+        auto* widget = qobject_cast<QLabel*>(backend.WidgetOf(label));
+        return widget != nullptr ? widget->text() : QString("(no label)");
+    }
+    int OutputLines() const {
+        std::istringstream lines(emulator->Output());
+        int count = 0;
+        for (std::string line; std::getline(lines, line);) {
+            count += line.rfind("OUTPUTS ", 0) == 0 ? 1 : 0;
+        }
+        return count;
+    }
+    void SavePicture(const ui::TForm& form, const char* name) {
+        QDir().mkpath(OSTREVAN_SCREENSHOT_DIR);
+        EXPECT_TRUE(backend.WindowOf(form)->grab().save(
+            QString(OSTREVAN_SCREENSHOT_DIR) + "/" + name + ".png", "PNG"));
+    }
+
+    testsupport::TempFolder state{"ostrevan-gui-live"};
+    std::unique_ptr<EmulatorProcess> emulator;
+    TForm1* main = nullptr;
+    QMenuBar* bar = nullptr;
+};
+
+TEST_F(LiveDialogsGuiTest, TheStatusRegisterIsPolledAndCleared) {
+    bool shown = false, cleared = false;
+    QString status;
+    Open<TForm15>(*main->Okamithodnoty1, *main->Statusregistr1, [&](TForm15& dialog) {
+        // PWR and ERR24 are set in a module just started with ERR24 from outside.
+        shown = QTest::qWaitFor(
+            [&] {
+                return LabelText(*dialog.ValueLabels[4]) == "1" &&
+                       LabelText(*dialog.ValueLabels[6]) == "1";
+            },
+            kWaitMs);
+        status = StatusText(*dialog.StatusBar1);
+        SavePicture(dialog, "Form15-polling");
+        Click(*dialog.Button2);
+        cleared = QTest::qWaitFor(
+            [&] {
+                return LabelText(*dialog.ValueLabels[4]) == "0" &&
+                       LabelText(*dialog.ValueLabels[6]) == "0";
+            },
+            kWaitMs);
+        Click(*dialog.Button1);
+    });
+    EXPECT_TRUE(shown) << emulator->Output();
+    EXPECT_EQ(status, QString(" V pořádku"));
+    EXPECT_TRUE(cleared) << emulator->Output();
+}
+
+TEST_F(LiveDialogsGuiTest, TheRunningOneWalksOnRealTicksUntilStopped) {
+    bool walked = false;
+    int ticked = -1;
+    QString caption;
+    Open<TForm9>(*main->Okamithodnoty1, *main->OkamDOUT1, [&](TForm9& dialog) {
+        Click(*dialog.Button3);
+        caption = qobject_cast<QAbstractButton*>(backend.WidgetOf(*dialog.Button3))->text();
+        walked = QTest::qWaitFor([&] { return OutputLines() >= 3; }, kWaitMs);
+        Click(*dialog.Button3);
+        SavePicture(dialog, "Form9-running");
+        ticked = 0;
+        for (ui::TCheckBox* box : dialog.CheckBoxes) {
+            ticked += qobject_cast<QCheckBox*>(backend.WidgetOf(*box))->isChecked() ? 1 : 0;
+        }
+        Click(*dialog.Button2);
+    });
+    EXPECT_EQ(caption, QString("Stop  \"Běžící 1\""));
+    EXPECT_TRUE(walked) << emulator->Output();
+    EXPECT_EQ(ticked, 1) << "one output at a time";
+}
+
+TEST_F(LiveDialogsGuiTest, RestartIsSentFromItsDialog) {
+    QString status;
+    bool focusOnCancel = false;
+    Open<TFormRestartModulu>(*main->Nastaven1, *main->RestartModulu1,
+                             [&](TFormRestartModulu& dialog) {
+                                 focusOnCancel = backend.WidgetOf(*dialog.Button2)->hasFocus();
+                                 Click(*dialog.Button1);
+                                 status = StatusText(*dialog.StatusBar1);
+                                 SavePicture(dialog, "FormRestartModulu-restarted");
+                                 Click(*dialog.Button2);
+                             });
+    EXPECT_TRUE(focusOnCancel);
+    EXPECT_EQ(status, QString(" Modul restartován.")) << emulator->Output();
+    EXPECT_NE(emulator->Output().find("(restart)"), std::string::npos) << emulator->Output();
+}
+
+} // namespace
+} // namespace ostrevan::gui
