@@ -19,6 +19,7 @@
 #include "support/HeadlessApplication.h"
 #include "support/SettingsFolder.h"
 #include "ui/Menus.h"
+#include "ui/StdCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -172,9 +173,30 @@ TEST(HelpDocumentTest, IsAnA4DocumentWhoseChaptersFollowTheMenuEachFromANewPage)
     EXPECT_EQ(menuChapters, kMenuChapters);
 }
 
+// The captions of the labels, buttons, check boxes and group frames on a form and within its
+// containers, as the form is created; the 32 output boxes and the status monitor's bit values
+// are told of as a whole.
+void AddControlCaptions(const ui::TWinControl& container, std::vector<std::string>& captions) {
+    static const std::regex outputOrBit(R"(DOUT\d+|0|1)");
+    for (const ui::TControl* control : container.Controls()) {
+        const bool named = dynamic_cast<const ui::TLabel*>(control) != nullptr ||
+                           dynamic_cast<const ui::TButton*>(control) != nullptr ||
+                           dynamic_cast<const ui::TCheckBox*>(control) != nullptr ||
+                           dynamic_cast<const ui::TGroupBox*>(control) != nullptr;
+        if (named && !Squeezed(control->Caption()).empty() &&
+            !std::regex_match(control->Caption(), outputOrBit)) {
+            captions.push_back(control->Caption());
+        }
+        if (const auto* inner = dynamic_cast<const ui::TWinControl*>(control)) {
+            AddControlCaptions(*inner, captions);
+        }
+    }
+}
+
 class HelpDocumentTextTest : public testsupport::HeadlessApplicationTest {
 protected:
-    // Every window's caption and every menu command, as the program builds them.
+    // Every window's caption, the captions of its controls and every menu command, as the
+    // program builds them.
     std::vector<std::string> CaptionsOfTheProgram() {
         std::unique_ptr<TForm1> main(ui::CreateForm<TForm1>(&application));
         std::vector<std::unique_ptr<ui::TForm>> forms;
@@ -188,6 +210,7 @@ protected:
         std::vector<std::string> captions{main->Caption()};
         for (const auto& form : forms) {
             captions.push_back(form->Caption());
+            AddControlCaptions(*form, captions);
         }
         std::vector<const ui::TMenuItem*> items{&main->MainMenu1->Items()};
         while (!items.empty()) {
@@ -234,7 +257,7 @@ std::set<std::string> StandInLibraryTexts() {
 TEST_F(HelpDocumentTextTest, HoldsEveryCaptionAndMessageWithItsCzechLetters) {
     const std::string text = Squeezed(PdfText(kPdf));
     std::vector<std::string> expected = CaptionsOfTheProgram();
-    ASSERT_GE(expected.size(), 8u + 11u); // eight windows, eleven menu commands
+    ASSERT_GE(expected.size(), 8u + 11u); // eight windows and eleven menu commands at least
     for (std::vector<std::string> more :
          {kDialogMessages, BindingTexts(), std::vector<std::string>{"Chyba ovladače č."}}) {
         expected.insert(expected.end(), more.begin(), more.end());
