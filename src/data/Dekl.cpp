@@ -111,10 +111,14 @@ void ResetData(TData* data) {
 }
 
 bool LoadSettings(TData* data) {
+    return LoadSettingsFrom(data, SettingsFilePath());
+}
+
+bool LoadSettingsFrom(TData* data, const std::string& path) {
     if (data == nullptr) {
         return false;
     }
-    const IniFile ini(SettingsFilePath());
+    const IniFile ini(path);
     const std::string interfaceName = ini.ReadString(kConnection, kInterfaceKey, kNoInterface);
     if (interfaceName == kNoInterface) {
         return false;

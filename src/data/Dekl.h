@@ -74,6 +74,8 @@ std::string SettingsFilePath();
 
 // Reads the settings file into data; false when it holds no stored interface (or for null).
 bool LoadSettings(TData* data);
+// The same from a settings file elsewhere (the terminal tool's --settings).
+bool LoadSettingsFrom(TData* data, const std::string& path);
 // Writes the current interface's settings; false only for null. A key that cannot be written
 // raises EIniFileError (IniFile.h); keys written before it stay written.
 bool SaveSettings(TData* data);

@@ -1,9 +1,9 @@
 #include "dialogs/NastavAdr.h"
 
+#include "dialogs/TransferStopText.h"
 #include "driver/KXDxxx.h"
 #include "platform/Sleep.h"
 #include "text/IntText.h"
-#include "transaction/Transact.h"
 
 #include <array>
 #include <utility>
@@ -17,7 +17,6 @@ constexpr const char* kReadProgress = " Probíhá čtení konfigurace z modulu (
 constexpr const char* kWriteProgress = " Probíhá zápis konfigurace do modulu (";
 constexpr const char* kReadDone = " Konfigurace přečtena.";
 constexpr const char* kWriteDone = " Konfigurace zapsána.";
-constexpr const char* kWriteMismatch = " Chyba zápisu dat.";
 constexpr const char* kAddressRange = " Adresa modulu musí být v rozsahu 0-255.";
 constexpr const char* kClear = " ";
 
@@ -137,43 +136,26 @@ void TFormNastavAdr::LetMessagesRun() {
     }
 }
 
-bool TFormNastavAdr::Exchange(const item::ItemRequest& request, std::uint8_t& value) {
-    std::array<std::uint8_t, 5> bytes = request.data;
-    std::uint8_t status = 0;
-    ReplyBuffer reply{};
-    Transact(data_->InterfaceType, data_->Handle, data_->ModuleAddress, request.command,
-             request.param, bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], status, reply);
-    if (status != 0) {
-        TextBuffer words{};
-        ErrorText(data_->InterfaceType, status, words);
-        ShowStatus(" " + BufferToString(words));
-        return false;
-    }
-    value = bytes[item::kReplyValueIndex];
-    return true;
-}
-
 void TFormNastavAdr::PrectiData(ModuleConfig& config) {
     if (data_ == nullptr || !Connected() || sequence_.Busy()) {
         return;
     }
     SequenceGuard::Running running(sequence_);
     ShowStatus(Progress(kReadProgress, 0));
-    int step = 0;
-    for (const std::uint8_t number : item::kCommunicationOrder) {
-        ++step;
-        std::uint8_t value = 0;
-        if (!Exchange(item::ReadItemRequest(number), value)) {
-            return;
-        }
-        *item::FieldOf(config, number) = value;
+    TransferHooks hooks;
+    hooks.StepDone = [this](int step, bool last) {
         ShowStatus(Progress(kReadProgress, step));
-        if (step < static_cast<int>(item::kCommunicationOrder.size())) {
+        if (!last) {
             LetMessagesRun();
             platform::SleepMs(kReadPauseMs);
         }
+    };
+    hooks.Stopped = [this](const TransferResult& result) {
+        ShowStatus(TransferStopText(data_->InterfaceType, result));
+    };
+    if (ReadItems(LinkOf(*data_), item::kCommunicationOrder, config, hooks).Ok()) {
+        ShowStatus(kReadDone);
     }
-    ShowStatus(kReadDone);
 }
 
 void TFormNastavAdr::ZapisData(ModuleConfig config) {
@@ -182,29 +164,20 @@ void TFormNastavAdr::ZapisData(ModuleConfig config) {
     }
     SequenceGuard::Running running(sequence_);
     ShowStatus(Progress(kWriteProgress, 0));
-    int step = 0;
-    for (const std::uint8_t number : item::kCommunicationOrder) {
-        ++step;
-        const std::uint8_t value = *item::FieldOf(config, number);
-        std::uint8_t unused = 0;
-        if (!Exchange(item::WriteItemRequest(number, value), unused)) {
-            return;
-        }
-        LetMessagesRun();
-        std::uint8_t readBack = 0;
-        if (!Exchange(item::ReadItemRequest(number), readBack)) {
-            return;
-        }
-        if (readBack != value) {
-            ShowStatus(kWriteMismatch);
-            return;
-        }
+    TransferHooks hooks;
+    hooks.WriteSent = [this] { LetMessagesRun(); };
+    hooks.StepDone = [this](int step, bool last) {
         ShowStatus(Progress(kWriteProgress, step));
-        if (step < static_cast<int>(item::kCommunicationOrder.size())) {
+        if (!last) {
             LetMessagesRun();
         }
+    };
+    hooks.Stopped = [this](const TransferResult& result) {
+        ShowStatus(TransferStopText(data_->InterfaceType, result));
+    };
+    if (WriteItems(LinkOf(*data_), item::kCommunicationOrder, config, hooks).Ok()) {
+        ShowStatus(kWriteDone);
     }
-    ShowStatus(kWriteDone);
 }
 
 void TFormNastavAdr::PrectiOkno(ModuleConfig& config) {

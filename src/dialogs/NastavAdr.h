@@ -9,6 +9,7 @@
 #include "data/Dekl.h"
 #include "dialogs/SequenceGuard.h"
 #include "transaction/ConfigItems.h"
+#include "transaction/ConfigTransfer.h"
 #include "ui/ComCtrls.h"
 #include "ui/Forms.h"
 #include "ui/StdCtrls.h"
@@ -71,8 +72,6 @@ private:
     bool Connected() const;
     const std::string& Status() const;
     void ShowStatus(const std::string& text); // and repaint at once
-    // One item request; false, with the error shown, when the status is not 0.
-    bool Exchange(const item::ItemRequest& request, std::uint8_t& value);
     void LetMessagesRun();
 
     TData* data_ = nullptr;

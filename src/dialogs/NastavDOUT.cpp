@@ -1,10 +1,11 @@
 #include "dialogs/NastavDOUT.h"
 
+#include "dialogs/TransferStopText.h"
 #include "driver/KXDxxx.h"
 #include "platform/Sleep.h"
 #include "text/IntText.h"
 #include "transaction/ConfigItems.h"
-#include "transaction/Transact.h"
+#include "transaction/ConfigTransfer.h"
 
 namespace ostrevan {
 
@@ -16,7 +17,6 @@ constexpr const char* kWriteProgress = " Probíhá zápis konfigurace do modulu 
 constexpr const char* kProgressEnd = " %)";
 constexpr const char* kReadDone = " Konfigurace přečtena.";
 constexpr const char* kWriteDone = " Konfigurace zapsána.";
-constexpr const char* kWriteMismatch = " Chyba zápisu dat.";
 constexpr const char* kValidityRefused = " Chyba zadané doby platnosti (1-255s)";
 constexpr const char* kBlank = " ";
 constexpr const char* kValidityOffText = "120";
@@ -163,29 +163,6 @@ bool TFormNastavDOUT::CheckConnection() {
     return false;
 }
 
-std::uint8_t TFormNastavDOUT::ReadItem(std::uint8_t item, std::uint8_t& value) {
-    item::ItemRequest request = item::ReadItemRequest(item);
-    std::uint8_t status = 0;
-    ReplyBuffer reply{};
-    auto& d = request.data;
-    Transact(data_->InterfaceType, data_->Handle, data_->ModuleAddress, request.command,
-             request.param, d[0], d[1], d[2], d[3], d[4], status, reply);
-    if (status == 0) {
-        value = d[item::kReplyValueIndex];
-    }
-    return status;
-}
-
-std::uint8_t TFormNastavDOUT::WriteItem(std::uint8_t item, std::uint8_t value) {
-    item::ItemRequest request = item::WriteItemRequest(item, value);
-    std::uint8_t status = 0;
-    ReplyBuffer reply{};
-    auto& d = request.data;
-    Transact(data_->InterfaceType, data_->Handle, data_->ModuleAddress, request.command,
-             request.param, d[0], d[1], d[2], d[3], d[4], status, reply);
-    return status;
-}
-
 void TFormNastavDOUT::BetweenRequests() {
     if (ui::TApplication* application = ui::TApplication::Current()) {
         application->ProcessMessages();
@@ -193,10 +170,18 @@ void TFormNastavDOUT::BetweenRequests() {
     platform::SleepMs(kPauseMs);
 }
 
-void TFormNastavDOUT::ShowFailure(std::uint8_t status) {
-    TextBuffer words{};
-    ErrorText(data_->InterfaceType, status, words);
-    SetStatus(" " + BufferToString(words));
+TransferHooks TFormNastavDOUT::ProgressHooks(const char* lead) {
+    TransferHooks hooks;
+    hooks.StepDone = [this, lead](int step, bool last) {
+        SetStatus(Progress(lead, static_cast<std::size_t>(step)));
+        if (!last) {
+            BetweenRequests();
+        }
+    };
+    hooks.Stopped = [this](const TransferResult& result) {
+        SetStatus(TransferStopText(data_->InterfaceType, result));
+    };
+    return hooks;
 }
 
 void TFormNastavDOUT::PrectiData(ModuleConfig& config) {
@@ -206,21 +191,9 @@ void TFormNastavDOUT::PrectiData(ModuleConfig& config) {
     }
     SequenceGuard::Running running(sequence_);
     SetStatus(Progress(kReadProgress, 0));
-    const std::size_t total = item::kOutputOrder.size();
-    for (std::size_t step = 1; step <= total; ++step) {
-        const std::uint8_t item = item::kOutputOrder[step - 1];
-        std::uint8_t value = 0;
-        if (const std::uint8_t status = ReadItem(item, value); status != 0) {
-            ShowFailure(status);
-            return;
-        }
-        *item::FieldOf(config, item) = value;
-        SetStatus(Progress(kReadProgress, step));
-        if (step < total) {
-            BetweenRequests();
-        }
+    if (ReadItems(LinkOf(*data_), item::kOutputOrder, config, ProgressHooks(kReadProgress)).Ok()) {
+        SetStatus(kReadDone);
     }
-    SetStatus(kReadDone);
 }
 
 void TFormNastavDOUT::ZapisData(ModuleConfig config) {
@@ -230,30 +203,12 @@ void TFormNastavDOUT::ZapisData(ModuleConfig config) {
     }
     SequenceGuard::Running running(sequence_);
     SetStatus(Progress(kWriteProgress, 0));
-    const std::size_t total = item::kOutputOrder.size();
-    for (std::size_t step = 1; step <= total; ++step) {
-        const std::uint8_t item = item::kOutputOrder[step - 1];
-        const std::uint8_t value = *item::FieldOf(config, item);
-        if (const std::uint8_t status = WriteItem(item, value); status != 0) {
-            ShowFailure(status);
-            return;
-        }
-        BetweenRequests();
-        std::uint8_t readBack = 0;
-        if (const std::uint8_t status = ReadItem(item, readBack); status != 0) {
-            ShowFailure(status);
-            return;
-        }
-        if (readBack != value) {
-            SetStatus(kWriteMismatch);
-            return;
-        }
-        SetStatus(Progress(kWriteProgress, step));
-        if (step < total) {
-            BetweenRequests();
-        }
+    TransferHooks hooks = ProgressHooks(kWriteProgress);
+    // The module gets a moment, and the window its messages, before the read-back.
+    hooks.WriteSent = [this] { BetweenRequests(); };
+    if (WriteItems(LinkOf(*data_), item::kOutputOrder, config, hooks).Ok()) {
+        SetStatus(kWriteDone);
     }
-    SetStatus(kWriteDone);
 }
 
 void TFormNastavDOUT::PrectiOkno(ModuleConfig& config) {

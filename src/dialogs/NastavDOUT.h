@@ -7,6 +7,7 @@
 
 #include "data/Dekl.h"
 #include "dialogs/SequenceGuard.h"
+#include "transaction/ConfigTransfer.h"
 #include "ui/ComCtrls.h"
 #include "ui/Forms.h"
 #include "ui/StdCtrls.h"
@@ -69,12 +70,10 @@ private:
     bool StatusIsBlank() const;
     // False, with the message shown, when the connection is not initialised.
     bool CheckConnection();
-    // One item request; the module's status (0 for success). value carries D4 both ways.
-    std::uint8_t ReadItem(std::uint8_t item, std::uint8_t& value);
-    std::uint8_t WriteItem(std::uint8_t item, std::uint8_t value);
     // Lets the pending window messages run, then pauses, between two requests.
     void BetweenRequests();
-    void ShowFailure(std::uint8_t status);
+    // Progress after each item, and the stop message, shared by the read and the write.
+    TransferHooks ProgressHooks(const char* lead);
 
     TData* data_ = nullptr;
     // Held while a read or write runs, since pending messages run between its requests.

@@ -2,6 +2,7 @@
 
 #include "driver/KXDxxx.h"
 #include "transaction/Commands.h"
+#include "transaction/OutputsAndStatus.h"
 #include "transaction/Transact.h"
 
 namespace ostrevan {
@@ -108,15 +109,11 @@ void TForm9::ShowOutputWord(std::uint32_t word) {
 }
 
 void TForm9::WriteOutputs(std::uint32_t word) {
-    std::uint8_t d1 = 0;
-    std::uint8_t d2 = static_cast<std::uint8_t>(word);
-    std::uint8_t d3 = static_cast<std::uint8_t>(word >> 8);
-    std::uint8_t d4 = static_cast<std::uint8_t>(word >> 16);
-    std::uint8_t d5 = static_cast<std::uint8_t>(word >> 24);
+    auto d = OutputWordData(word);
     std::uint8_t status = 0;
     ReplyBuffer reply{};
     Transact(data_->InterfaceType, data_->Handle, moduleAddress_, command::kOutputs,
-             command::kSetAllOutputs, d1, d2, d3, d4, d5, status, reply);
+             command::kSetAllOutputs, d[0], d[1], d[2], d[3], d[4], status, reply);
     if (status != 0) {
         TextBuffer words{};
         ErrorText(data_->InterfaceType, status, words);

@@ -5,7 +5,7 @@
 #include "text/Cp1250.h"
 #include "text/IntText.h"
 #include "transaction/Commands.h"
-#include "transaction/Transact.h"
+#include "transaction/Identification.h"
 
 #include <algorithm>
 #include <array>
@@ -16,24 +16,7 @@ namespace ostrevan {
 
 namespace {
 
-struct RateRow {
-    std::uint32_t Rate;
-    std::uint32_t Timeout;
-};
-
-// Slow rates need the longer time-out: one exchange takes most of 500 ms at 1200 Bd.
-constexpr std::array<RateRow, 9> kRates{{{600, 1000},
-                                         {1200, 1000},
-                                         {2400, 500},
-                                         {4800, 500},
-                                         {9600, 500},
-                                         {19200, 500},
-                                         {38400, 500},
-                                         {57600, 500},
-                                         {115200, 500}}};
-constexpr std::uint32_t kFallbackRate = 9600;
 constexpr int kFallbackRatePosition = 4;
-constexpr std::uint32_t kFallbackTimeout = 500;
 
 constexpr std::uint8_t kTypeCom = 0;
 constexpr std::uint8_t kTypeIsa = 1;
@@ -43,14 +26,9 @@ constexpr std::uint8_t kTypeLan = 4;
 constexpr std::uint8_t kTypeModbusCom = 5;
 constexpr std::uint8_t kTypeQuadPci = 6;
 
-constexpr std::uint32_t kSetConfigConstant = 2;
 constexpr std::uint32_t kLowestUdpTimeout = 1000;
 constexpr std::uint32_t kHighestUdpValue = 65535;
 constexpr std::int32_t kLanIpVersion = 4;
-constexpr int kLanPortSlot = 1;
-constexpr int kLanTimeoutSlot = 2;
-constexpr int kLanIpVersionSlot = 3;
-constexpr int kChannelSlot = 3;
 
 constexpr const char* kComPortCaption = "Číslo portu COMx";
 constexpr const char* kUnknownInterface = "Neznámý typ rozhraní";
@@ -85,56 +63,7 @@ bool ReadUdpValue(const std::string& typed, std::uint32_t& value) {
     return true;
 }
 
-// D2..D5 of an identification reply, one Windows-1250 character each (code 0 included).
-using IdentPart = std::array<std::uint8_t, 4>;
-
-std::string PartText(const IdentPart& part) {
-    return text::DecodeCp1250(std::string(part.begin(), part.end()));
-}
-
-// The first, third and fourth character of the version ("3.00" gives 300) when all three are
-// decimal digits, else 0. The general integer rule would take " .12" as 12 and "-.12" as
-// -12, which wraps to 65524 in 16 bits and would pass for a new firmware.
-std::uint16_t FirmwareFromVersion(const IdentPart& version) {
-    std::uint16_t number = 0;
-    for (const std::uint8_t character : {version[0], version[2], version[3]}) {
-        if (character < '0' || character > '9') {
-            return 0;
-        }
-        number = static_cast<std::uint16_t>(number * 10 + (character - '0'));
-    }
-    return number;
-}
-
 } // namespace
-
-std::uint32_t RateFromIndex(std::uint8_t position) {
-    return position < kRates.size() ? kRates[position].Rate : kFallbackRate;
-}
-
-int IndexFromRate(std::uint32_t rate) {
-    for (std::size_t i = 0; i < kRates.size(); ++i) {
-        if (kRates[i].Rate == rate) {
-            return static_cast<int>(i);
-        }
-    }
-    return kFallbackRatePosition;
-}
-
-std::uint32_t TimeoutForRate(std::uint8_t position) {
-    return position < kRates.size() ? kRates[position].Timeout : kFallbackTimeout;
-}
-
-std::uint32_t ParityCode(int position) {
-    switch (position) {
-    case 1:
-        return 2; // odd
-    case 2:
-        return 0; // none
-    default:
-        return 1; // even, also for no selection
-    }
-}
 
 TFormPripojeni::TFormPripojeni(ui::TComponent* owner) : ui::TForm(owner) {
     SetName("FormPripojeni");
@@ -435,12 +364,8 @@ void TFormPripojeni::OpenConnection(std::uint32_t handle, const Choice& choice) 
     const std::array<std::uint8_t, 3> params{command::kIdentifyNameLow, command::kIdentifyNameHigh,
                                              command::kIdentifyVersion};
     for (std::size_t i = 0; i < params.size(); ++i) {
-        std::uint8_t d1 = 0;
-        IdentPart& part = parts[i];
-        std::uint8_t status = 0;
-        ReplyBuffer reply{};
-        Transact(type, handle, choice.Address, command::kIdentify, params[i], d1, part[0], part[1],
-                 part[2], part[3], status, reply);
+        const std::uint8_t status =
+            RequestIdentPart(type, handle, choice.Address, params[i], parts[i]);
         words = Words(status);
         if (status != 0) {
             SetStatus(words);
@@ -449,7 +374,7 @@ void TFormPripojeni::OpenConnection(std::uint32_t handle, const Choice& choice) 
         }
     }
 
-    data_->ModuleName = PartText(parts[0]) + PartText(parts[1]) + " v." + PartText(parts[2]);
+    data_->ModuleName = ModuleNameFromParts(parts[0], parts[1], parts[2]);
     data_->FirmwareVersion = FirmwareFromVersion(parts[2]);
     SetStatus(kConnectedPrefix + data_->ModuleName);
     Panel1->Repaint();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "data/Dekl.h"
+#include "transaction/LinkSettings.h"
 #include "ui/ExtCtrls.h"
 #include "ui/Forms.h"
 #include "ui/StdCtrls.h"
@@ -17,13 +18,6 @@
 namespace ostrevan {
 
 inline constexpr const char* kStatusConnected = "V pořádku";
-
-// Positions of the rate list: 0 = 600 Bd ... 8 = 115200 Bd.
-std::uint32_t RateFromIndex(std::uint8_t position);  // 9600 outside the list
-int IndexFromRate(std::uint32_t rate);               // 4 for a rate not in the list
-std::uint32_t TimeoutForRate(std::uint8_t position); // ms; 500 outside the list
-// The driver's parity code of a position of the parity list ("sudá", "lichá", "žádná").
-std::uint32_t ParityCode(int position);
 
 class TFormPripojeni : public ui::TForm {
 public:

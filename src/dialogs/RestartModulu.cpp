@@ -2,6 +2,7 @@
 
 #include "driver/KXDxxx.h"
 #include "transaction/Commands.h"
+#include "transaction/OutputsAndStatus.h"
 #include "transaction/Transact.h"
 
 namespace ostrevan {
@@ -71,12 +72,11 @@ void TFormRestartModulu::Button1Click() {
         ShowStatus(kNotConnected);
         return;
     }
-    std::uint8_t d1 = 0;
-    auto code = command::kRestartCode;
+    auto d = RestartData();
     std::uint8_t status = 0;
     ReplyBuffer reply{};
     Transact(data_->InterfaceType, data_->Handle, data_->ModuleAddress, command::kOutputs,
-             command::kRestart, d1, code[0], code[1], code[2], code[3], status, reply);
+             command::kRestart, d[0], d[1], d[2], d[3], d[4], status, reply);
     if (status != 0) {
         TextBuffer words{};
         ErrorText(data_->InterfaceType, status, words);

@@ -2,6 +2,7 @@
 
 #include "driver/KXDxxx.h"
 #include "transaction/Commands.h"
+#include "transaction/OutputsAndStatus.h"
 #include "transaction/Transact.h"
 
 namespace ostrevan {
@@ -10,9 +11,6 @@ namespace {
 
 constexpr const char* kNotConnected = " Připojení k modulu není inicializováno.";
 constexpr int kTimerInterval = 500;
-
-constexpr std::array<const char*, 8> kLowByteNames{"---", "FN",  "PRF",   "---",
-                                                   "PWR", "RST", "ERR24", "---"};
 
 // Four columns: the names, and right of them a sunken white panel of eight values, row r
 // of the panel level with row r of the names.
@@ -61,7 +59,7 @@ void TForm15::BuildColumn(int column) {
         const int rowTop = kPanelEdge + row * kRowPitch;
         auto* name = ui::Make<ui::TLabel>(this, this, "Label" + std::to_string(bit + 1));
         name->SetBounds(left, kTop + rowTop, kNameWidth, name->Height());
-        name->SetCaption(column == 0 ? kLowByteNames[static_cast<std::size_t>(row)] : "---");
+        name->SetCaption(StatusBitNameOf(bit));
         NameLabels[static_cast<std::size_t>(bit)] = name;
 
         auto* value = ui::Make<ui::TLabel>(this, panel, "Label" + std::to_string(kBits + bit + 1));
@@ -115,20 +113,28 @@ void TForm15::FormShow() {
     }
 }
 
-void TForm15::Timer1Timer() {
+bool TForm15::Request(std::uint8_t commandCode, std::array<std::uint8_t, 4>& bytes,
+                      std::uint8_t& status) {
     if (data_ == nullptr) {
-        return;
+        return false;
     }
     if (!ConnectionUsable(*data_)) {
         ShowStatus(kNotConnected);
-        return;
+        return false;
     }
     std::uint8_t d1 = 0;
+    ReplyBuffer reply{};
+    Transact(data_->InterfaceType, data_->Handle, moduleAddress_, commandCode,
+             command::kStatusParam, d1, bytes[0], bytes[1], bytes[2], bytes[3], status, reply);
+    return true;
+}
+
+void TForm15::Timer1Timer() {
     std::array<std::uint8_t, 4> bytes{};
     std::uint8_t status = 0;
-    ReplyBuffer reply{};
-    Transact(data_->InterfaceType, data_->Handle, moduleAddress_, command::kReadStatus,
-             command::kStatusParam, d1, bytes[0], bytes[1], bytes[2], bytes[3], status, reply);
+    if (!Request(command::kReadStatus, bytes, status)) {
+        return;
+    }
     const std::string words = Words(status);
     if (status == 0) {
         for (int bit = 0; bit < kBits; ++bit) {
@@ -145,19 +151,11 @@ void TForm15::Button1Click() {
 }
 
 void TForm15::Button2Click() {
-    if (data_ == nullptr) {
-        return;
-    }
-    if (!ConnectionUsable(*data_)) {
-        ShowStatus(kNotConnected);
-        return;
-    }
-    std::uint8_t d1 = 0;
     std::array<std::uint8_t, 4> bytes{};
     std::uint8_t status = 0;
-    ReplyBuffer reply{};
-    Transact(data_->InterfaceType, data_->Handle, moduleAddress_, command::kClearStatus,
-             command::kStatusParam, d1, bytes[0], bytes[1], bytes[2], bytes[3], status, reply);
+    if (!Request(command::kClearStatus, bytes, status)) {
+        return;
+    }
     if (status != 0) {
         ShowStatus(" " + Words(status));
     }

@@ -53,6 +53,10 @@ private:
     void BuildColumn(int column);
     void ShowStatus(const std::string& text); // and repaint at once
     std::string Words(std::uint8_t status) const;
+    // One register request (read or clear) to the module, D2..D5 in bytes both ways. False,
+    // with nothing sent, without program data or (message shown) without a connection.
+    bool Request(std::uint8_t commandCode, std::array<std::uint8_t, 4>& bytes,
+                 std::uint8_t& status);
 
     TData* data_ = nullptr;
     std::uint8_t moduleAddress_ = 0;

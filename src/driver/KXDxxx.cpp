@@ -1,5 +1,6 @@
 #include "driver/KXDxxx.h"
 
+#include "driver/ModbusReply.h"
 #include "platform/DynamicLibrary.h"
 
 #include <algorithm>
@@ -29,12 +30,6 @@ struct BindingState {
 
 BindingState binding;
 
-// The Modbus frame: byte count in slots 2 (high) and 3 (low), status in slot 7, data from 8.
-constexpr int kFrameCountHigh = 2;
-constexpr int kFrameCountLow = 3;
-constexpr int kFrameStatus = 7;
-constexpr int kFrameData = 8;
-constexpr int kFrameDataSlots = kKxdBufferSlots - kFrameData;
 constexpr std::int32_t kModbusRequestSlots = 12;
 
 const char* const kUnknownCodeText = "neznámý chybový kód";
@@ -107,13 +102,6 @@ std::int32_t CallInit(const DriverLibrary& library, std::uint32_t& handle,
     return kCodeNoDriverOperation;
 }
 
-// A count that runs past the reply area is cut to the slots that fit.
-int ModbusDataSlots(const ReplyBuffer& frame) {
-    const std::int64_t count =
-        std::int64_t{frame[kFrameCountHigh]} * 256 + std::int64_t{frame[kFrameCountLow]};
-    return static_cast<int>(std::clamp<std::int64_t>(count, 0, kFrameDataSlots));
-}
-
 std::int32_t SendModbus(std::uint32_t handle, const RequestBuffer& request, ReplyBuffer& reply,
                         std::int32_t& status, std::int32_t& replyValue) {
     RequestBuffer requestArea{};
@@ -123,13 +111,7 @@ std::int32_t SendModbus(std::uint32_t handle, const RequestBuffer& request, Repl
     std::int32_t indicator = 0;
     const std::int32_t result = binding.SendMb(handle, requestArea.data(), kModbusRequestSlots,
                                                frame.data(), &count, &indicator);
-    status = 0;
-    replyValue = indicator;
-    if (indicator != 0) {
-        return result;
-    }
-    status = frame[kFrameStatus];
-    std::copy_n(frame.begin() + kFrameData, ModbusDataSlots(frame), reply.begin());
+    UnpackModbusReply(frame, indicator, reply, status, replyValue);
     return result;
 }
 

@@ -89,17 +89,6 @@ protected:
                                          fail ? std::array<std::uint8_t, 4>{} : registerBytes});
     }
 
-    // The texts of a status bar as each repaint put them on the screen.
-    std::vector<std::string> StatusPaints(const ui::TControl* bar) const {
-        std::vector<std::string> texts;
-        for (const auto& paint : backend.Paints()) {
-            if (paint.Control == bar && !paint.Panels.empty()) {
-                texts.push_back(paint.Panels[0]);
-            }
-        }
-        return texts;
-    }
-
     TData data;
     std::vector<RequestSeen> requests;
     // What a status read returns in D2..D5.
@@ -107,6 +96,24 @@ protected:
     // Requests (1 for the first) answered with failStatus.
     std::set<std::size_t> failRequests;
     std::uint8_t failStatus = 7;
+};
+
+// One of these dialogs, shown over the connected program data for each test.
+template <class Form> class LiveFormTest : public LiveDialogTest {
+protected:
+    void SetUp() override {
+        LiveDialogTest::SetUp();
+        form.reset(ui::CreateForm<Form>(&application));
+        form->SetData(&data);
+        form->Show();
+    }
+    void TearDown() override {
+        form.reset();
+        LiveDialogTest::TearDown();
+    }
+    std::string Status() const { return form->StatusBar1->Panel(0).Text(); }
+
+    std::unique_ptr<Form> form;
 };
 
 } // namespace ostrevan::dialogtest

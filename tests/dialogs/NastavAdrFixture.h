@@ -5,6 +5,7 @@
 // lets pending messages run.
 #pragma once
 
+#include "ItemRequestSeen.h"
 #include "ScriptedReplies.h"
 
 #include "data/Dekl.h"
@@ -14,40 +15,14 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
 namespace ostrevan::dialogtest {
-
-// One request as the module received it: Command, Param and D1..D5.
-struct ItemRequestSeen {
-    int Command = 0;
-    int Param = 0;
-    std::array<int, 5> Data{};
-
-    bool operator==(const ItemRequestSeen&) const = default;
-};
-
-inline void PrintTo(const ItemRequestSeen& request, std::ostream* out) {
-    *out << "{0x" << std::hex << request.Command << std::dec << " P" << request.Param << " D";
-    for (int byte : request.Data) {
-        *out << ' ' << byte;
-    }
-    *out << '}';
-}
-
-inline ItemRequestSeen Read(int number) {
-    return {0x66, 0, {0, number, number, 0, 0}};
-}
-inline ItemRequestSeen Write(int number, int value) {
-    return {0x67, 0, {0, number, number, value, value}};
-}
 
 class NastavAdrTest : public testsupport::HeadlessApplicationTest {
 public: // the rows of case tables act on the fixture
@@ -91,13 +66,7 @@ public: // the rows of case tables act on the fixture
     std::string Status() const { return form->StatusBar1->Panel(0).Text(); }
     // The texts of StatusBar1 as each repaint put them on the screen.
     std::vector<std::string> StatusPaints() const {
-        std::vector<std::string> texts;
-        for (const auto& paint : backend.Paints()) {
-            if (paint.Control == form->StatusBar1 && !paint.Panels.empty()) {
-                texts.push_back(paint.Panels[0]);
-            }
-        }
-        return texts;
+        return HeadlessApplicationTest::StatusPaints(form->StatusBar1);
     }
 
     // The module's answer to one request, and its record.
@@ -105,10 +74,7 @@ public: // the rows of case tables act on the fixture
         if (call.Operation != kFakeSend) {
             return;
         }
-        ItemRequestSeen seen{static_cast<int>(call.Slots[1]), static_cast<int>(call.Slots[2])};
-        for (std::size_t i = 0; i < seen.Data.size(); ++i) {
-            seen.Data[i] = static_cast<int>(call.Slots[3 + i]);
-        }
+        const ItemRequestSeen seen = SeenIn(call);
         requests.push_back(seen);
         addresses.push_back(static_cast<int>(call.Slots[0]));
         const auto number = static_cast<std::uint8_t>(seen.Data[1]);

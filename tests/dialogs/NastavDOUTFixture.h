@@ -6,6 +6,7 @@
 #pragma once
 
 #include "FakeDriverState.h"
+#include "ItemRequestSeen.h"
 
 #include "data/Dekl.h"
 #include "dialogs/NastavDOUT.h"
@@ -15,40 +16,14 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
 namespace ostrevan::dialogtest {
-
-// One request as it reached the library: Command, Param and D1..D5.
-struct ItemCall {
-    int Command = 0;
-    int Param = 0;
-    std::array<int, 5> Data{};
-
-    bool operator==(const ItemCall&) const = default;
-};
-
-inline void PrintTo(const ItemCall& call, std::ostream* out) {
-    *out << "{cmd 0x" << std::hex << call.Command << std::dec << ", param " << call.Param << ", D";
-    for (int byte : call.Data) {
-        *out << ' ' << byte;
-    }
-    *out << '}';
-}
-
-inline ItemCall Read(int item) {
-    return {command::kReadItem, 0, {0, item, item, 0, 0}};
-}
-inline ItemCall Write(int item, int value) {
-    return {command::kWriteItem, 0, {0, item, item, value, value}};
-}
 
 class NastavDOUTTest : public testsupport::HeadlessApplicationTest {
 public: // the rows of case tables act on the fixture
@@ -91,26 +66,15 @@ public: // the rows of case tables act on the fixture
         form->Show();
     }
 
-    std::vector<ItemCall> Requests() const {
-        std::vector<ItemCall> requests;
+    std::vector<ItemRequestSeen> Requests() const {
+        std::vector<ItemRequestSeen> requests;
         for (const FakeCall& call : fake::CallsOf(kFakeSend)) {
-            requests.push_back(
-                {call.Slots[1],
-                 call.Slots[2],
-                 {call.Slots[3], call.Slots[4], call.Slots[5], call.Slots[6], call.Slots[7]}});
+            requests.push_back(SeenIn(call));
         }
         return requests;
     }
     // Texts that reached the screen through a repaint of the status bar.
-    std::vector<std::string> Painted() const {
-        std::vector<std::string> texts;
-        for (const auto& paint : backend.Paints()) {
-            if (paint.Control == form->StatusBar1 && !paint.Panels.empty()) {
-                texts.push_back(paint.Panels[0]);
-            }
-        }
-        return texts;
-    }
+    std::vector<std::string> Painted() const { return StatusPaints(form->StatusBar1); }
     std::string Status() const { return form->StatusBar1->Panel(0).Text(); }
 
     // The module's memory of items, and what it does differently on purpose.

@@ -24,7 +24,7 @@ TEST_F(NastavDOUTTest, ReadAsksForTheNineItemsInOrderAndShowsThem) {
     form->Show();
     form->Button2->Click();
 
-    std::vector<ItemCall> expected;
+    std::vector<ItemRequestSeen> expected;
     for (int item : kItemOrder) {
         expected.push_back(Read(item));
     }
@@ -61,7 +61,7 @@ TEST_F(NastavDOUTTest, WriteSendsEachItemAndReadsItBackWithMessagesAndPausesBetw
     form->Button1->Click();
 
     const ModuleConfig& config = data.Config;
-    std::vector<ItemCall> expected;
+    std::vector<ItemRequestSeen> expected;
     std::vector<std::string> timeline;
     for (int item : kItemOrder) {
         const int group = item == 52 ? 0 : (item - 32) / 3;
@@ -118,7 +118,7 @@ TEST_F(NastavDOUTTest, EachBoxIsOneBitOfItsGroupsItem) {
         fake::Reset();
         form->Button1->Click();
         std::map<int, int> written;
-        for (const ItemCall& call : Requests()) {
+        for (const ItemRequestSeen& call : Requests()) {
             if (call.Command == command::kWriteItem) {
                 written[call.Data[1]] = call.Data[3];
             }
@@ -153,7 +153,7 @@ TEST_F(NastavDOUTTest, ValidityTextIsCheckedOnlyWhileTheBoxIsTicked) {
         form->Edit1->SetText(row.Text);
         fake::Reset();
         form->Button1->Click();
-        const std::vector<ItemCall> requests = Requests();
+        const std::vector<ItemRequestSeen> requests = Requests();
         if (row.Written < 0) {
             EXPECT_TRUE(requests.empty());
             EXPECT_EQ(Status(), " Chyba zadané doby platnosti (1-255s)");
@@ -170,7 +170,7 @@ TEST_F(NastavDOUTTest, AWrongReadBackStopsTheWriteAtOnce) {
     garbleWriteOf = 32;
     form->Show();
     form->Button1->Click();
-    EXPECT_EQ(Requests(), (std::vector<ItemCall>{Write(32, 0), Read(32)}));
+    EXPECT_EQ(Requests(), (std::vector<ItemRequestSeen>{Write(32, 0), Read(32)}));
     EXPECT_EQ(Status(), " Chyba zápisu dat.");
     EXPECT_EQ(Painted().back(), " Chyba zápisu dat.");
 }
@@ -192,7 +192,8 @@ TEST_F(NastavDOUTTest, AFailedRequestShowsTheLibrarysWordsAndStops) {
     answered = 0;
     failAtRequest = 3;
     form->Button1->Click();
-    EXPECT_EQ(Requests(), (std::vector<ItemCall>{Write(32, 0), Read(32), Write(35, 0), Read(35)}));
+    EXPECT_EQ(Requests(),
+              (std::vector<ItemRequestSeen>{Write(32, 0), Read(32), Write(35, 0), Read(35)}));
     EXPECT_EQ(Status(), " KXDCOM chyba 5");
 }
 

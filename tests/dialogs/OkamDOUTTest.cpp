@@ -9,19 +9,8 @@ namespace {
 
 constexpr int kTick = 500;
 
-class OkamDOUTTest : public LiveDialogTest {
+class OkamDOUTTest : public LiveFormTest<TForm9> {
 protected:
-    void SetUp() override {
-        LiveDialogTest::SetUp();
-        form.reset(ui::CreateForm<TForm9>(&application));
-        form->SetData(&data);
-        form->Show();
-    }
-    void TearDown() override {
-        form.reset();
-        LiveDialogTest::TearDown();
-    }
-
     void Tick(int ticks = 1) { backend.AdvanceClock(static_cast<std::int64_t>(ticks) * kTick); }
     std::vector<RequestSeen> Writes(std::initializer_list<std::uint32_t> words) const {
         std::vector<RequestSeen> writes;
@@ -30,9 +19,6 @@ protected:
         }
         return writes;
     }
-    std::string Status() const { return form->StatusBar1->Panel(0).Text(); }
-
-    std::unique_ptr<TForm9> form;
 };
 
 struct PackingCase {

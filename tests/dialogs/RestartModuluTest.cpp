@@ -8,22 +8,7 @@ namespace {
 
 const RequestSeen kRestart{kLiveModuleAddress, 0x01, 0xFF, {0, 0x5A, 0xA5, 0x3C, 0xC3}};
 
-class RestartModuluTest : public LiveDialogTest {
-protected:
-    void SetUp() override {
-        LiveDialogTest::SetUp();
-        form.reset(ui::CreateForm<TFormRestartModulu>(&application));
-        form->SetData(&data);
-        form->Show();
-    }
-    void TearDown() override {
-        form.reset();
-        LiveDialogTest::TearDown();
-    }
-    std::string Status() const { return form->StatusBar1->Panel(0).Text(); }
-
-    std::unique_ptr<TFormRestartModulu> form;
-};
+using RestartModuluTest = LiveFormTest<TFormRestartModulu>;
 
 TEST_F(RestartModuluTest, OpensOnCancelWithTheQuestionInABoldLargerFont) {
     EXPECT_EQ(form->ActiveControl(), form->Button2);

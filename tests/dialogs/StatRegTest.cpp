@@ -11,21 +11,9 @@ constexpr int kTick = 500;
 const RequestSeen kRead{kLiveModuleAddress, 0x64, 0, {0, 0, 0, 0, 0}};
 const RequestSeen kClear{kLiveModuleAddress, 0x65, 0, {0, 0, 0, 0, 0}};
 
-class StatRegTest : public LiveDialogTest {
+class StatRegTest : public LiveFormTest<TForm15> {
 protected:
-    void SetUp() override {
-        LiveDialogTest::SetUp();
-        form.reset(ui::CreateForm<TForm15>(&application));
-        form->SetData(&data);
-        form->Show();
-    }
-    void TearDown() override {
-        form.reset();
-        LiveDialogTest::TearDown();
-    }
-
     void Tick(int ticks = 1) { backend.AdvanceClock(static_cast<std::int64_t>(ticks) * kTick); }
-    std::string Status() const { return form->StatusBar1->Panel(0).Text(); }
     // The names of the value labels that show "1"; every other one must show "0".
     std::vector<std::string> LabelsShowingOne() const {
         std::vector<std::string> ones;
@@ -38,8 +26,6 @@ protected:
         }
         return ones;
     }
-
-    std::unique_ptr<TForm15> form;
 };
 
 struct BitCase {

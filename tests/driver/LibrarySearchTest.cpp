@@ -1,5 +1,7 @@
 // No driver library lies beside this executable.
 #include "driver/KXDxxx.h"
+#include "support/ScopedCurrentFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,20 +34,10 @@ TEST(LibrarySearch, MissingFileGivesOneHundredPlusType) {
 // Works in a folder of its own and goes back to where it started.
 class InTemporaryFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        start_ = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "ostrevan-search-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        fs::current_path(folder_);
-    }
-    void TearDown() override {
-        fs::current_path(start_);
-        fs::remove_all(folder_);
-    }
-
-    fs::path start_;
-    fs::path folder_;
+    testsupport::TempFolder temp_{"ostrevan-search"};
+    fs::path folder_ = temp_.Path();
+    // Declared after the folder, so it moves back out before the folder is removed.
+    testsupport::ScopedCurrentFolder current_{folder_};
 };
 
 TEST_F(InTemporaryFolder, LibraryInTheCurrentFolderIsNotLoaded) {

@@ -2,13 +2,10 @@
 // clicks over a connection to the emulator, new settings typed and chosen with the keyboard,
 // written and read back, the status bar read from its widget; and the frame's close button
 // and "Cancel", pressed while a read lets messages run, leave the dialog open.
-#include "GuiFixture.h"
+#include "PtyEmulatorFixture.h"
 
 #include "app/Hlavni.h"
 #include "dialogs/NastavAdr.h"
-#include "dialogs/Pripojeni.h"
-#include "emulator/EmulatorProcess.h"
-#include "support/TempFolder.h"
 #include "ui/Menus.h"
 #include "ui/qt/PaintedControls.h"
 
@@ -17,59 +14,14 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include <csignal>
-#include <cstdlib>
 #include <string>
 
 namespace ostrevan::gui {
 namespace {
 
-using sim::emulator::EmulatorProcess;
-
-class CommunicationSettingsDialogTest : public GuiTest {
+class CommunicationSettingsDialogTest : public PtyEmulatorGuiTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        emulator = EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM, {"--state-dir", state.Path()},
-                                          state.Path(), error);
-        ASSERT_NE(emulator, nullptr) << error;
-        ASSERT_EQ(setenv("KXD_COM1", emulator->PtyPath().c_str(), 1), 0);
-        application.SetTitle(kApplicationTitle);
-        main = application.CreateForm<TForm1>();
-        main->Show();
-        WaitUntilShown(backend.WindowOf(*main));
-        bar = backend.MenuBarOf(*main);
-        ASSERT_NE(bar, nullptr);
-        Connect();
-    }
-    void TearDown() override {
-        if (main != nullptr && main->Data() != nullptr && ConnectionUsable(*main->Data())) {
-            main->Close();
-        }
-        if (emulator != nullptr) {
-            EXPECT_TRUE(emulator->Stop(SIGTERM)) << emulator->Output();
-        }
-        unsetenv("KXD_COM1");
-    }
-
-    // The connection dialog with its defaults (COM1, Torlink-2, address 1, 9600 Bd).
-    void Connect() {
-        bool done = false;
-        OnceModalAppears([&](QWidget&) {
-            auto* dialog = dynamic_cast<TFormPripojeni*>(application.ModalForm());
-            if (dialog == nullptr) {
-                return false;
-            }
-            QTest::mouseClick(backend.WidgetOf(*dialog->Button1), Qt::LeftButton);
-            QTest::mouseClick(backend.WidgetOf(*dialog->Button2), Qt::LeftButton);
-            done = true;
-            return true;
-        });
-        QTest::mouseClick(bar, Qt::LeftButton, {},
-                          bar->actionGeometry(backend.ActionOf(*main->Pipojen1)).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done && application.ModalForm() == nullptr; }));
-        ASSERT_TRUE(ConnectionUsable(*main->Data())) << emulator->Output();
-    }
+    CommunicationSettingsDialogTest() : PtyEmulatorGuiTest("ostrevan-gui-settings") {}
 
     // "Nastavení" -> "Adresa, rychlost" by two clicks; act runs inside the dialog.
     void OpenSettings(const std::function<void(TFormNastavAdr&)>& act) {
@@ -98,17 +50,9 @@ protected:
         return status != nullptr && !status->Panels().empty() ? status->Panels()[0].Text
                                                               : QString("(no status bar)");
     }
-    void Click(ui::TControl& control) {
-        QTest::mouseClick(backend.WidgetOf(control), Qt::LeftButton);
-    }
     QComboBox* List(ui::TComboBox& list) {
         return qobject_cast<QComboBox*>(backend.WidgetOf(list));
     }
-
-    testsupport::TempFolder state{"ostrevan-gui-settings"};
-    std::unique_ptr<EmulatorProcess> emulator;
-    TForm1* main = nullptr;
-    QMenuBar* bar = nullptr;
 };
 
 TEST_F(CommunicationSettingsDialogTest, WritesTypedSettingsAndReadsThemBack) {

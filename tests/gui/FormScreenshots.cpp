@@ -21,19 +21,31 @@ namespace ostrevan::gui {
 
 namespace {
 
-std::string Save(ui::qt::QtBackend& backend, ui::TForm& form, const std::string& folder) {
-    form.Show();
+// Saves the shown form as it stands and hides it.
+std::string Grab(ui::qt::QtBackend& backend, ui::TForm& form, const std::string& path) {
     QCoreApplication::processEvents();
     QWidget* window = backend.WindowOf(form);
     if (window == nullptr || !window->isVisible()) {
         throw std::runtime_error("no window for " + form.Name());
     }
-    const std::string path = folder + "/" + form.Name() + ".png";
     if (!window->grab().save(QString::fromStdString(path), "PNG")) {
         throw std::runtime_error("cannot save " + path);
     }
     form.Hide();
     return path;
+}
+
+std::string Save(ui::qt::QtBackend& backend, ui::TForm& form, const std::string& folder) {
+    form.Show();
+    return Grab(backend, form, folder + "/" + form.Name() + ".png");
+}
+
+ui::TApplication& RunningApplication(const std::string& folder) {
+    ui::TApplication* application = ui::TApplication::Current();
+    if (application == nullptr || !QDir().mkpath(QString::fromStdString(folder))) {
+        throw std::runtime_error("no application, or cannot make " + folder);
+    }
+    return *application;
 }
 
 template <class Dialog>
@@ -47,11 +59,7 @@ std::string SaveDialog(ui::qt::QtBackend& backend, TForm1& main, const std::stri
 
 std::vector<std::string> SaveEveryFormScreenshot(ui::qt::QtBackend& backend,
                                                  const std::string& folder) {
-    ui::TApplication* application = ui::TApplication::Current();
-    if (application == nullptr || !QDir().mkpath(QString::fromStdString(folder))) {
-        throw std::runtime_error("no application, or cannot make " + folder);
-    }
-    std::unique_ptr<TForm1> main(ui::CreateForm<TForm1>(application));
+    std::unique_ptr<TForm1> main(ui::CreateForm<TForm1>(&RunningApplication(folder)));
     std::vector<std::string> written;
     main->Show();
     written.push_back(Save(backend, *main, folder));
@@ -67,6 +75,22 @@ std::vector<std::string> SaveEveryFormScreenshot(ui::qt::QtBackend& backend,
     written.push_back(SaveDialog<TFormRestartModulu>(backend, *main, folder));
     written.push_back(SaveDialog<TForm9>(backend, *main, folder));
     written.push_back(SaveDialog<TForm15>(backend, *main, folder));
+    return written;
+}
+
+std::vector<std::string> SaveConnectionDialogPerInterface(ui::qt::QtBackend& backend,
+                                                          const std::string& folder) {
+    std::unique_ptr<TForm1> main(ui::CreateForm<TForm1>(&RunningApplication(folder)));
+    main->Show();
+    std::vector<std::string> written;
+    for (const InterfacePicture& picture : kConnectionPictures) {
+        std::unique_ptr<TFormPripojeni> dialog(ui::CreateForm<TFormPripojeni>(main.get()));
+        dialog->SetData(main->Data());
+        dialog->Show();
+        dialog->ComboBox2->UserSelect(picture.type);
+        written.push_back(
+            Grab(backend, *dialog, folder + "/FormPripojeni-" + picture.suffix + ".png"));
+    }
     return written;
 }
 

@@ -15,4 +15,23 @@ namespace ostrevan::gui {
 std::vector<std::string> SaveEveryFormScreenshot(ui::qt::QtBackend& backend,
                                                  const std::string& folder);
 
+// The interfaces whose connection dialog shows parameters of its own, one of each group, and
+// the name their picture carries after "FormPripojeni-".
+struct InterfacePicture {
+    int type;
+    const char* suffix;
+};
+inline constexpr InterfacePicture kConnectionPictures[] = {
+    {5, "COM"}, // port number and parity: the standard COM port with Modbus RTU
+    {1, "ISA"},
+    {4, "LAN"},
+    {6, "EUART"},
+};
+
+// Shows the connection dialog with each interface of kConnectionPictures chosen in its list,
+// as the operator chooses it, and saves it as <folder>/FormPripojeni-<suffix>.png. Same
+// conditions and failures as SaveEveryFormScreenshot.
+std::vector<std::string> SaveConnectionDialogPerInterface(ui::qt::QtBackend& backend,
+                                                          const std::string& folder);
+
 } // namespace ostrevan::gui

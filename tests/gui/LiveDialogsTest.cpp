@@ -2,15 +2,12 @@
 // opened from the menu by clicks over a connection to the emulator on its pty: the real
 // 500 ms timers poll the register and walk the running one across the module's outputs, and
 // a picture of each running dialog is saved beside the other screenshots.
-#include "GuiFixture.h"
+#include "PtyEmulatorFixture.h"
 
 #include "app/Hlavni.h"
 #include "dialogs/OkamDOUT.h"
-#include "dialogs/Pripojeni.h"
 #include "dialogs/RestartModulu.h"
 #include "dialogs/StatReg.h"
-#include "emulator/EmulatorProcess.h"
-#include "support/TempFolder.h"
 #include "ui/Menus.h"
 #include "ui/qt/PaintedControls.h"
 
@@ -21,64 +18,18 @@
 #include <QMenuBar>
 #include <QPixmap>
 
-#include <csignal>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 
 namespace ostrevan::gui {
 namespace {
 
-using sim::emulator::EmulatorProcess;
-
 // Generous: a few real 500 ms ticks on a loaded machine.
 constexpr int kWaitMs = 15000;
 
-class LiveDialogsGuiTest : public GuiTest {
+class LiveDialogsGuiTest : public PtyEmulatorGuiTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        emulator = EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM,
-                                          {"--state-dir", state.Path(), "--status", "ERR24"},
-                                          state.Path(), error);
-        ASSERT_NE(emulator, nullptr) << error;
-        ASSERT_EQ(setenv("KXD_COM1", emulator->PtyPath().c_str(), 1), 0);
-        application.SetTitle(kApplicationTitle);
-        main = application.CreateForm<TForm1>();
-        main->Show();
-        WaitUntilShown(backend.WindowOf(*main));
-        bar = backend.MenuBarOf(*main);
-        ASSERT_NE(bar, nullptr);
-        Connect();
-    }
-    void TearDown() override {
-        if (main != nullptr && main->Data() != nullptr && ConnectionUsable(*main->Data())) {
-            main->Close();
-        }
-        if (emulator != nullptr) {
-            EXPECT_TRUE(emulator->Stop(SIGTERM)) << emulator->Output();
-        }
-        unsetenv("KXD_COM1");
-    }
-
-    // The connection dialog with its defaults (COM1, Torlink-2, address 1, 9600 Bd).
-    void Connect() {
-        bool done = false;
-        OnceModalAppears([&](QWidget&) {
-            auto* dialog = dynamic_cast<TFormPripojeni*>(application.ModalForm());
-            if (dialog == nullptr) {
-                return false;
-            }
-            Click(*dialog->Button1);
-            Click(*dialog->Button2);
-            done = true;
-            return true;
-        });
-        QTest::mouseClick(bar, Qt::LeftButton, {},
-                          bar->actionGeometry(backend.ActionOf(*main->Pipojen1)).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done && application.ModalForm() == nullptr; }));
-        ASSERT_TRUE(ConnectionUsable(*main->Data())) << emulator->Output();
-    }
+    LiveDialogsGuiTest() : PtyEmulatorGuiTest("ostrevan-gui-live", {"--status", "ERR24"}) {}
 
     // A menu command by two clicks; act runs inside its dialog and closes it.
     template <class Dialog>
@@ -109,9 +60,6 @@ protected:
         return status != nullptr && !status->Panels().empty() ? status->Panels()[0].Text
                                                               : QString("(no status bar)");
     }
-    void Click(ui::TControl& control) {
-        QTest::mouseClick(backend.WidgetOf(control), Qt::LeftButton);
-    }
     QString LabelText(const ui::TLabel& label) {
         auto* widget = qobject_cast<QLabel*>(backend.WidgetOf(label));
         return widget != nullptr ? widget->text() : QString("(no label)");
@@ -129,11 +77,6 @@ protected:
         EXPECT_TRUE(backend.WindowOf(form)->grab().save(
             QString(OSTREVAN_SCREENSHOT_DIR) + "/" + name + ".png", "PNG"));
     }
-
-    testsupport::TempFolder state{"ostrevan-gui-live"};
-    std::unique_ptr<EmulatorProcess> emulator;
-    TForm1* main = nullptr;
-    QMenuBar* bar = nullptr;
 };
 
 TEST_F(LiveDialogsGuiTest, TheStatusRegisterIsPolledAndCleared) {

@@ -1,4 +1,5 @@
-// ostrevan-screenshots FOLDER: saves a picture of every form of the program into FOLDER.
+// ostrevan-screenshots FOLDER: saves a picture of every form of the program into FOLDER, and
+// of the connection dialog once per group of interfaces (for the help document).
 // A tool beside the program (which takes no arguments), for machines without a display
 // (run under Xvfb) and for looking at the layouts.
 #include "FormScreenshots.h"
@@ -8,6 +9,8 @@
 
 #include <exception>
 #include <iostream>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -21,7 +24,12 @@ int main(int argc, char** argv) {
         ostrevan::ui::qt::QtBackend backend;
         ostrevan::ui::TApplication application(backend);
         application.SetTitle(ostrevan::kApplicationTitle);
-        for (const std::string& path : ostrevan::gui::SaveEveryFormScreenshot(backend, folder)) {
+        std::vector<std::string> written = ostrevan::gui::SaveEveryFormScreenshot(backend, folder);
+        for (const std::string& path :
+             ostrevan::gui::SaveConnectionDialogPerInterface(backend, folder)) {
+            written.push_back(path);
+        }
+        for (const std::string& path : written) {
             std::cout << path << '\n';
         }
     } catch (const std::exception& error) {

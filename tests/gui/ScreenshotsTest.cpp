@@ -22,9 +22,11 @@
 #include <QRect>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace ostrevan::gui {
 namespace {
@@ -143,6 +145,31 @@ TEST_F(ScreenshotsTest, EveryFormIsSavedUnderTheBuildFolder) {
         ASSERT_TRUE(picture.rect().contains(area));
         const QRgb background = Background(picture);
         EXPECT_GE(ShareUnlike(picture, area, background), 0.5);
+    }
+}
+
+// Each interface group's picture must show that group's parameter fields: a choice that
+// never reached the window would leave every picture alike.
+TEST_F(ScreenshotsTest, ConnectionDialogIsSavedWithEachInterfaceGroupChosen) {
+    const std::string folder = std::string(OSTREVAN_SCREENSHOT_DIR) + "/per-interface";
+    SaveEveryFormScreenshot(backend, folder); // the picture with the interface as stored
+    const std::vector<std::string> perInterface = SaveConnectionDialogPerInterface(backend, folder);
+    ASSERT_EQ(perInterface.size(), std::size(kConnectionPictures));
+    std::vector<std::string> connection{folder + "/FormPripojeni.png"};
+    connection.insert(connection.end(), perInterface.begin(), perInterface.end());
+    // The rows of the interface's parameters, below the interface list.
+    const QRect parameters(16, 52, 560, 80);
+    std::vector<QImage> areas;
+    for (const std::string& path : connection) {
+        const QImage picture(QString::fromStdString(path));
+        ASSERT_FALSE(picture.isNull()) << path;
+        EXPECT_EQ(picture.size(), QImage(QString::fromStdString(connection[0])).size()) << path;
+        areas.push_back(picture.convertToFormat(QImage::Format_RGB32).copy(parameters));
+    }
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        for (std::size_t j = i + 1; j < areas.size(); ++j) {
+            EXPECT_NE(areas[i], areas[j]) << connection[i] << " and " << connection[j];
+        }
     }
 }
 

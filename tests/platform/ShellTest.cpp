@@ -1,6 +1,8 @@
 // The shell's default action on Linux: xdg-open started with an argument vector. A stand-in
 // xdg-open first in PATH records what it was given and where it ran, so nothing is opened.
 #include "platform/Shell.h"
+#include "support/ScopedCurrentFolder.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -31,13 +33,7 @@ protected:
                               << "'\n";
         ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
         const char* path = std::getenv("PATH");
-        savedPath_ = path != nullptr ? path : "/usr/bin:/bin";
-        ASSERT_EQ(::setenv("PATH", (bin_.Path() + ":" + savedPath_).c_str(), 1), 0);
-        start_ = fs::current_path();
-    }
-    void TearDown() override {
-        ::setenv("PATH", savedPath_.c_str(), 1);
-        fs::current_path(start_);
+        path_.Set(bin_.Path() + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
     }
 
     // The stand-in's record: its current folder, the number of arguments, each argument.
@@ -58,14 +54,15 @@ protected:
     testsupport::TempFolder bin_{"ostrevan-shell-bin"};
     testsupport::TempFolder current_{"ostrevan-shell-cwd"};
     std::string record_ = bin_ / "record";
-    std::string savedPath_;
-    fs::path start_;
+    testsupport::ScopedEnvironmentVariable path_{"PATH"};
+    // Declared after the folders it may move into, so it moves out before they are removed.
+    testsupport::ScopedCurrentFolder folder_;
 };
 
 // The help document carries no folder: the program's current folder resolves it, not the
 // folder of the executable.
 TEST_F(Shell, BareDocumentNameIsResolvedInTheCurrentFolder) {
-    fs::current_path(current_.Path());
+    folder_.MoveTo(current_.Path());
     EXPECT_TRUE(ShellOpen("Ostrevan_Napoveda.pdf", "", ""));
     EXPECT_EQ(Recorded(), (std::vector<std::string>{fs::canonical(current_.Path()).string(), "1",
                                                     "Ostrevan_Napoveda.pdf"}));
@@ -76,7 +73,7 @@ TEST_F(Shell, TargetTravelsAsOneArgumentWithoutAShell) {
         {"https://www.example.com/a b;$(touch x)'\"", "https://www.example.com/a b;$(touch x)'\""},
         {"Návod k modulu.pdf", "Návod k modulu.pdf"},
     };
-    fs::current_path(current_.Path());
+    folder_.MoveTo(current_.Path());
     for (const auto& [target, argument] : cases) {
         ShellOpen(target, "", "");
         const std::vector<std::string> seen = Recorded();
@@ -132,10 +129,10 @@ TEST_F(Shell, TheOpenerIsNeverTakenFromTheCurrentFolder) {
         {"", false},
         {unusable.Path() + ":", false},
     };
-    fs::current_path(current_.Path());
+    folder_.MoveTo(current_.Path());
     for (const auto& [path, started] : cases) {
         SCOPED_TRACE("PATH=\"" + path + "\"");
-        ASSERT_EQ(::setenv("PATH", path.c_str(), 1), 0);
+        path_.Set(path);
         EXPECT_EQ(ShellOpen("Ostrevan_Napoveda.pdf", "", ""), started);
         if (started) {
             const std::vector<std::string> seen = Recorded();

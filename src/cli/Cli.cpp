@@ -1,0 +1,89 @@
+#include "cli/Cli.h"
+
+#include "cli/Command.h"
+#include "cli/Json.h"
+
+#include <algorithm>
+#include <map>
+
+namespace ostrevan::cli {
+
+std::string HelpText() {
+    return R"(ostrevan-cli: modul QV-815A / QV-817A z příkazové řádky
+
+Použití: ostrevan-cli [volby] PŘÍKAZ [ARGUMENT]
+
+Příkazy:
+  scan                    najde všechny moduly na rozhraní (všechny rychlosti, Torlink-2
+                          i Modbus RTU s každou paritou, adresy 0-255)
+  identify                typ a firmware modulu
+  config read             konfigurace modulu jako profil (INI)
+  config write SOUBOR     zapíše profil, každou položku s kontrolním čtením
+  restart                 restartuje modul
+  outputs set SLOVO       nastaví všech 32 výstupů (např. 0x00000001 = DOUT0)
+  outputs running-one     běžící jednička, jeden výstup za 500 ms
+  status                  přečte status registr
+  status clear            vynuluje status registr
+
+Rozhraní (výchozí hodnoty z Ostrevan.ini vedle programu):
+  --settings SOUBOR       jiný soubor nastavení
+  --interface JMÉNO       com, modbus-com, isa, pci, usb, lan, quad (nebo 0-6)
+  --com N                 číslo COM portu (zvolí COM, není-li rozhraní uvedeno)
+  --ip ADRESA --port N    LAN konvertor KX-330; --udp-timeout MS
+  --base HEX              bázová adresa ISA karty (např. 300h)
+  --euart N               řadič EUART 1-4 karty KX-340Q
+  --address N             adresa modulu 0-255
+  --rate BD               rychlost: 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200
+  --parity P              sudá, lichá, žádná (Modbus RTU)
+  --protocol P            torlink2 nebo modbus (na COM portu)
+
+Volby příkazů:
+  --rates BD,BD,...       scan: jen tyto rychlosti
+  --addresses A-B         scan: jen tyto adresy
+  --margin MS             scan: rezerva k době rámců na lince (výchozí 20 ms)
+  --steps N               outputs running-one: počet kroků (výchozí 32)
+  --watch                 status: čte každých 500 ms do Ctrl-C, vypíše každou změnu
+  --json                  výstup pro skripty (JSON)
+  --help                  tento text
+
+Návratové kódy:
+  0    v pořádku
+  2    chybný vstup (volby, profil, slovo); do modulu nic neodešlo
+  3    chyba připojení (knihovna, inicializace, identifikace modulu)
+  4    chyba modulu (požadavek na připojený modul selhal)
+  5    kontrolní čtení se liší od zapsané hodnoty
+  6    scan nenašel žádný modul
+  130  přerušeno Ctrl-C (scan, running-one)
+)";
+}
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    CliOptions options;
+    std::string error;
+    const bool parsed = ParseOptions(args, options, error);
+    if (options.Help) {
+        out << HelpText();
+        return kExitOk;
+    }
+    const CommandContext context{options, out, err};
+    if (!parsed) {
+        // Parsing stops at the first fault; a --json behind it still asks for JSON.
+        options.Json = std::find(args.begin(), args.end(), "--json") != args.end();
+        return Fail(context, kExitBadInput, error);
+    }
+    using Runner = int (*)(const CommandContext&);
+    static const std::map<std::string, Runner> commands{
+        {"scan", RunScan},
+        {"identify", RunIdentify},
+        {"config read", RunConfigRead},
+        {"config write", RunConfigWrite},
+        {"restart", RunRestart},
+        {"outputs set", RunOutputsSet},
+        {"outputs running-one", RunRunningOne},
+        {"status", RunStatus},
+        {"status clear", RunStatusClear},
+    };
+    return commands.at(options.Command)(context);
+}
+
+} // namespace ostrevan::cli

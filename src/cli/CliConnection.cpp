@@ -1,0 +1,176 @@
+#include "cli/CliConnection.h"
+
+#include "driver/KXDxxx.h"
+#include "driver/ParamText.h"
+#include "transaction/LinkSettings.h"
+
+#include <algorithm>
+
+namespace ostrevan::cli {
+
+namespace {
+
+constexpr std::uint8_t kTypeCom = 0;
+constexpr std::uint8_t kTypeIsa = 1;
+constexpr std::uint8_t kTypeLan = 4;
+constexpr std::uint8_t kTypeModbusCom = 5;
+constexpr std::uint8_t kTypeQuadPci = 6;
+// The connection dialog never gives the LAN converter less.
+constexpr std::uint32_t kLowestUdpTimeout = 1000;
+constexpr std::int32_t kLanIpVersion = 4;
+
+bool IsCom(std::uint8_t type) {
+    return type == kTypeCom || type == kTypeModbusCom;
+}
+
+} // namespace
+
+bool BuildData(const CliOptions& options, TData& data, std::string& error) {
+    ResetData(&data);
+    if (options.Settings) {
+        LoadSettingsFrom(&data, *options.Settings);
+    } else {
+        LoadSettings(&data);
+    }
+    if (data.InterfaceType >= kInterfaceTypeCount) {
+        data.InterfaceType = kTypeCom;
+    }
+    // --com picks a COM interface unless another interface is named.
+    if (options.InterfaceType) {
+        data.InterfaceType = *options.InterfaceType;
+    } else if (options.ComPort && !IsCom(data.InterfaceType)) {
+        data.InterfaceType = kTypeCom;
+    }
+    if (options.Protocol) {
+        if (!IsCom(data.InterfaceType)) {
+            if (*options.Protocol == 1) {
+                error = "Protokol Modbus RTU je jen na standardním COM portu.";
+                return false;
+            }
+        } else {
+            data.InterfaceType = *options.Protocol == 1 ? kTypeModbusCom : kTypeCom;
+        }
+    }
+    const auto refuse = [&](const char* option, const char* where) {
+        error = std::string("Volba ") + option + " patří k rozhraní " + where + ".";
+        return false;
+    };
+    if ((options.Ip || options.UdpPort || options.UdpTimeout) && data.InterfaceType != kTypeLan) {
+        return refuse(options.Ip        ? "--ip"
+                      : options.UdpPort ? "--port"
+                                        : "--udp-timeout",
+                      "LAN konvertor KX-330");
+    }
+    if (options.ComPort && !IsCom(data.InterfaceType)) {
+        return refuse("--com", "Standardní COMx");
+    }
+    if (options.IsaBase && data.InterfaceType != kTypeIsa) {
+        return refuse("--base", "ISA karta KX-204");
+    }
+    if (options.Euart && data.InterfaceType != kTypeQuadPci) {
+        return refuse("--euart", "PCI karta KX-340Q");
+    }
+    data.IpAddress = options.Ip.value_or(data.IpAddress);
+    data.UdpPort = options.UdpPort.value_or(data.UdpPort);
+    data.UdpTimeout = options.UdpTimeout.value_or(data.UdpTimeout);
+    if (options.ComPort) {
+        data.ComPort = static_cast<std::uint8_t>(*options.ComPort);
+    }
+    data.IsaBaseAddress = options.IsaBase.value_or(data.IsaBaseAddress);
+    data.EuartIndex = options.Euart.value_or(data.EuartIndex);
+    data.ModuleAddress = options.Address.value_or(data.ModuleAddress);
+    data.BaudRate = options.Rate.value_or(data.BaudRate);
+    data.Parity = options.Parity.value_or(data.Parity);
+    // A rate the list does not hold is shown as 9600 Bd by the connection dialog too.
+    data.BaudRate = RateFromIndex(static_cast<std::uint8_t>(IndexFromRate(data.BaudRate)));
+    if (data.InterfaceType == kTypeLan && data.IpAddress.empty()) {
+        error = "Neplatná IP adresa";
+        return false;
+    }
+    if (data.InterfaceType == kTypeLan && data.UdpPort > 65535) {
+        error = "Neplatný UDP port";
+        return false;
+    }
+    if (data.InterfaceType == kTypeQuadPci && (data.EuartIndex < 0 || data.EuartIndex > 3)) {
+        error = "Neplatný řadič EUART.";
+        return false;
+    }
+    return true;
+}
+
+void FillDriverParams(TData& data, std::uint32_t lanTimeoutMs) {
+    data.DriverParams.fill(0);
+    switch (data.InterfaceType) {
+    case kTypeCom:
+    case kTypeModbusCom:
+        data.DriverParams[0] = data.ComPort;
+        break;
+    case kTypeIsa:
+        data.DriverParams[0] = data.IsaBaseAddress;
+        break;
+    case kTypeLan:
+        data.IpVersion = kLanIpVersion;
+        PackParamText(data.DriverParams.data(), data.IpAddress.c_str());
+        data.DriverParams[kLanPortSlot] = static_cast<std::int32_t>(data.UdpPort);
+        data.DriverParams[kLanTimeoutSlot] = static_cast<std::int32_t>(lanTimeoutMs);
+        data.DriverParams[kLanIpVersionSlot] = data.IpVersion;
+        break;
+    case kTypeQuadPci:
+        data.DriverParams[kChannelSlot] = data.EuartIndex;
+        break;
+    default: // the two cards without parameters
+        break;
+    }
+}
+
+Connection::~Connection() {
+    Close();
+}
+
+bool Connection::Open(TData& data, std::string& error) {
+    Close();
+    type_ = data.InterfaceType;
+    address_ = data.ModuleAddress;
+    data.UdpTimeout = std::max(data.UdpTimeout, kLowestUdpTimeout);
+    FillDriverParams(data, data.UdpTimeout);
+    std::int32_t code = DriverInit(type_, handle_, data.DriverParams);
+    if (code != 0) {
+        error = "Chyba inicializace připojení - " + Words(static_cast<std::uint32_t>(code));
+        return false;
+    }
+    open_ = true;
+    const auto position = static_cast<std::uint8_t>(IndexFromRate(data.BaudRate));
+    code = DriverSetConfig(type_, handle_, data.BaudRate, TimeoutForRate(position),
+                           kSetConfigConstant, ParityCode(data.Parity));
+    if (code != 0) {
+        error = "Chyba inicializace připojení - " + Words(static_cast<std::uint32_t>(code));
+        Close();
+        return false;
+    }
+    if (const std::uint8_t status = IdentifyModule(type_, handle_, address_, identity_);
+        status != 0) {
+        error = Words(status);
+        Close();
+        return false;
+    }
+    data.Handle = handle_;
+    data.Connected = 1;
+    data.ModuleName = identity_.Name;
+    data.FirmwareVersion = identity_.Firmware;
+    return true;
+}
+
+void Connection::Close() {
+    if (open_) {
+        DriverDone(type_, handle_);
+        open_ = false;
+    }
+}
+
+std::string Connection::Words(std::uint32_t code) const {
+    TextBuffer buffer{};
+    ErrorText(type_, code, buffer);
+    return BufferToString(buffer);
+}
+
+} // namespace ostrevan::cli

@@ -1,0 +1,51 @@
+// The connection the tool works over: the settings file's interface with the command line's
+// overrides, opened and identified the way the connection dialog does it, and closed again
+// when the command ends.
+#pragma once
+
+#include "cli/CliOptions.h"
+#include "data/Dekl.h"
+#include "transaction/ConfigTransfer.h"
+#include "transaction/Identification.h"
+
+#include <cstdint>
+#include <string>
+
+namespace ostrevan::cli {
+
+// The program data the command starts from: defaults, the settings file (beside the program,
+// or --settings), then the overrides. False with a message when an override does not fit the
+// interface (an IP address for a COM port, say).
+bool BuildData(const CliOptions& options, TData& data, std::string& error);
+
+// The DriverParams of data's interface; the LAN converter's slot 0 points into
+// data.IpAddress, which must stay put while the block is used.
+void FillDriverParams(TData& data, std::uint32_t lanTimeoutMs);
+
+// One open connection, closed by the destructor.
+class Connection {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // DriverInit, DriverSetConfig with the rate's time-out and the parity, and the three
+    // identification requests. False with the message (as the connection dialog words it).
+    bool Open(TData& data, std::string& error);
+    void Close();
+
+    const ModuleIdentity& Identity() const { return identity_; }
+    ModuleLink Link() const { return {type_, handle_, address_}; }
+    // The text of a code or status, worded by the loaded library.
+    std::string Words(std::uint32_t code) const;
+
+private:
+    bool open_ = false;
+    std::uint8_t type_ = 0;
+    std::uint32_t handle_ = 0;
+    std::uint8_t address_ = 0;
+    ModuleIdentity identity_;
+};
+
+} // namespace ostrevan::cli

@@ -1,0 +1,47 @@
+// What every command of the tool shares: the options, the two output streams, reporting a
+// failure (in Czech, or as JSON) and opening the connection.
+#pragma once
+
+#include "cli/CliConnection.h"
+#include "cli/CliOptions.h"
+#include "cli/ExitCode.h"
+
+#include <ostream>
+#include <string>
+
+namespace ostrevan::cli {
+
+struct CommandContext {
+    const CliOptions& Options;
+    std::ostream& Out;
+    std::ostream& Err;
+};
+
+// Reports the failure and gives back its exit code. With --json the report is the command's
+// one JSON object on the standard output ({"ok":false,"exit_code":...,"error":...} plus the
+// fields given), otherwise a line on the standard error.
+int Fail(const CommandContext& context, int exitCode, const std::string& message,
+         const std::string& extraJsonFields = "");
+
+// The program data from the settings and the options, and the connection opened and the
+// module identified. False with the exit code set when it fails.
+bool Connect(const CommandContext& context, TData& data, Connection& connection, int& exitCode);
+
+// A status-only request to the connected module: 0 or the status, and D1..D5 of the reply.
+std::uint8_t Request(const Connection& connection, std::uint8_t command, std::uint8_t param,
+                     std::array<std::uint8_t, 5>& data);
+
+// Text of the module's type name without the blanks and zero characters that pad it.
+std::string Trimmed(const std::string& text);
+
+int RunScan(const CommandContext& context);
+int RunIdentify(const CommandContext& context);
+int RunConfigRead(const CommandContext& context);
+int RunConfigWrite(const CommandContext& context);
+int RunRestart(const CommandContext& context);
+int RunOutputsSet(const CommandContext& context);
+int RunRunningOne(const CommandContext& context);
+int RunStatus(const CommandContext& context);
+int RunStatusClear(const CommandContext& context);
+
+} // namespace ostrevan::cli

@@ -1,0 +1,17 @@
+// The terminal tool's exit codes: each kind of failure its own, so that a script can tell
+// them apart. --help lists them.
+#pragma once
+
+namespace ostrevan::cli {
+
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitBadInput = 2,      // arguments or profile refused; nothing was sent to the module
+    kExitConnection = 3,    // the library, the connection or the identification failed
+    kExitModuleError = 4,   // a request to the connected module failed
+    kExitReadBack = 5,      // a written item read back differently
+    kExitNothingFound = 6,  // scan: no module answered
+    kExitInterrupted = 130, // stopped by Ctrl-C (scan, running-one)
+};
+
+} // namespace ostrevan::cli

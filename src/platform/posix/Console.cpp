@@ -1,0 +1,39 @@
+#include "platform/Console.h"
+
+#include <csignal>
+#include <unistd.h>
+
+namespace ostrevan::platform {
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+extern "C" void OnStopSignal(int) {
+    g_stop = 1;
+}
+
+} // namespace
+
+bool StandardErrorIsTerminal() {
+    return isatty(STDERR_FILENO) == 1;
+}
+
+void InstallStopHandler() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0; // no SA_RESTART: a wait in a driver ends and the loop looks
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool StopRequested() {
+    return g_stop != 0;
+}
+
+void SetStopRequest(bool requested) {
+    g_stop = requested ? 1 : 0;
+}
+
+} // namespace ostrevan::platform

@@ -1,0 +1,384 @@
+// ostrevan-cli as a technician runs it, against the emulator over UDP on 127.0.0.1 and over
+// its pty, and against the module inside the card libraries: scan finds a module whatever it
+// was set to, a profile written reads back the same, a failing item stops the write and is
+// named, and each kind of failure has its exit code. Every --json output is parsed.
+#include "CliProcess.h"
+#include "emulator/EmulatorProcess.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ostrevan {
+namespace {
+
+using nlohmann::json;
+using sim::emulator::EmulatorProcess;
+using testsupport::CliRun;
+
+// A generous margin for the scan's attempts: the module must be found on a busy machine.
+const std::string kScanMargin = "150";
+// Exit codes as --help lists them.
+constexpr int kOk = 0;
+constexpr int kBadInput = 2;
+constexpr int kConnection = 3;
+constexpr int kModuleError = 4;
+constexpr int kReadBack = 5;
+constexpr int kNothingFound = 6;
+constexpr int kInterrupted = 130;
+
+json Parse(const CliRun& run) {
+    // One JSON document per run; a parse error fails the test with the text seen.
+    try {
+        return json::parse(run.Out);
+    } catch (const json::exception& error) {
+        ADD_FAILURE() << error.what() << "\nout: " << run.Out << "\nerr: " << run.Err;
+        return json::object();
+    }
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    // The settings file is one of the test's own that does not exist: nothing of a settings
+    // file beside the program (or its default LAN address) ever reaches a command.
+    std::vector<std::string> Settings() const { return {"--settings", folder_ / "none.ini"}; }
+
+    void StartEmulator(std::vector<std::string> args) {
+        args.insert(args.end(), {"--state-dir", folder_.Path()});
+        std::string error;
+        emulator_ = EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM, args, folder_.Path(), error);
+        ASSERT_NE(emulator_, nullptr) << error;
+    }
+
+    std::vector<std::string> Lan(const std::string& address, const std::string& rate) const {
+        return {"--interface", "lan",    "--ip",
+                "127.0.0.1",   "--port", std::to_string(emulator_->UdpPort()),
+                "--address",   address,  "--rate",
+                rate};
+    }
+
+    CliRun Run(std::vector<std::string> args) {
+        const std::vector<std::string> settings = Settings();
+        args.insert(args.begin(), settings.begin(), settings.end());
+        std::map<std::string, std::string> environment{{"KXD_SIM_STATE_DIR", folder_.Path()}};
+        if (emulator_ != nullptr) {
+            environment["KXD_COM1"] = emulator_->PtyPath();
+        }
+        return testsupport::RunCli(OSTREVAN_CLI_PROGRAM, args, environment, folder_.Path());
+    }
+
+    void WriteProfile(const std::string& name, const std::string& text) const {
+        std::ofstream(folder_ / name) << text;
+    }
+
+    std::string Log() const { return emulator_ != nullptr ? emulator_->Output() : ""; }
+
+    // Requests the emulator has seen so far.
+    std::size_t Requests() const {
+        const std::string log = Log();
+        std::size_t count = 0;
+        for (std::size_t at = log.find("REQ "); at != std::string::npos;
+             at = log.find("REQ ", at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+    void TearDown() override {
+        if (emulator_ != nullptr) {
+            EXPECT_TRUE(emulator_->Stop(SIGTERM)) << emulator_->Output();
+        }
+    }
+
+    testsupport::TempFolder folder_{"ostrevan-cli"};
+    std::unique_ptr<EmulatorProcess> emulator_;
+};
+
+constexpr const char* kProfile = "[komunikace]\n"
+                                 "adresa=33\n"
+                                 "rychlost=19200\n"
+                                 "parita=lichá\n"
+                                 "protokol=Modbus RTU\n"
+                                 "[vystupy]\n"
+                                 "negace=0x0F0000F1\n"
+                                 "pocatecni_stav=0x80000001\n"
+                                 "doba_platnosti=42\n";
+
+TEST_F(CliTest, ScanFindsAModbusModuleAtAnUnknownAddressRateAndParityOverThePty) {
+    StartEmulator({"--protocol", "modbus", "--parity", "odd", "--rate", "19200", "--address", "201",
+                   "--no-udp"});
+    const CliRun run = Run({"--com", "1", "scan", "--rates", "9600,19200", "--addresses", "198-203",
+                            "--margin", kScanMargin, "--json"});
+    ASSERT_EQ(run.ExitCode, kOk) << run.Out << run.Err << Log();
+    const json result = Parse(run);
+    ASSERT_EQ(result["modules"].size(), 1U) << run.Out;
+    const json& module = result["modules"][0];
+    EXPECT_EQ(module["address"], 201);
+    EXPECT_EQ(module["rate"], 19200);
+    EXPECT_EQ(module["protocol"], "modbus");
+    EXPECT_EQ(module["parity"], "odd");
+    EXPECT_EQ(module["type"], "QV-815A");
+    EXPECT_EQ(module["firmware"], "3.00");
+    // Both rates with Torlink-2 and Modbus RTU at each parity, six addresses each.
+    EXPECT_EQ(result["attempts"], 2 * 4 * 6);
+    EXPECT_EQ(result["passes"].size(), 8U);
+}
+
+TEST_F(CliTest, ScanFindsATorlink2ModuleOverUdpAndSaysNothingFoundElsewhere) {
+    StartEmulator({"--rate", "57600", "--address", "77"});
+    const std::string port = std::to_string(emulator_->UdpPort());
+    const std::vector<std::string> lan{"--interface", "lan", "--ip", "127.0.0.1", "--port", port};
+    std::vector<std::string> args = lan;
+    args.insert(args.end(), {"scan", "--rates", "38400,57600", "--addresses", "70-80", "--margin",
+                             kScanMargin, "--json"});
+    const CliRun found = Run(args);
+    ASSERT_EQ(found.ExitCode, kOk) << found.Out << found.Err << Log();
+    const json result = Parse(found);
+    ASSERT_EQ(result["modules"].size(), 1U) << found.Out;
+    EXPECT_EQ(result["modules"][0]["address"], 77);
+    EXPECT_EQ(result["modules"][0]["rate"], 57600);
+    EXPECT_EQ(result["modules"][0]["protocol"], "torlink2");
+
+    args = lan;
+    args.insert(args.end(), {"scan", "--rates", "57600", "--addresses", "0-3", "--json"});
+    const CliRun none = Run(args);
+    EXPECT_EQ(none.ExitCode, kNothingFound) << none.Out << none.Err;
+    EXPECT_TRUE(Parse(none)["modules"].empty());
+}
+
+TEST_F(CliTest, ACardModuleSetToANewAddressAndRateIsFoundThere) {
+    // The module inside the PCI card library: set it up through the tool, restart it, and
+    // find it where it went.
+    WriteProfile("card.ini", "adresa=9\nrychlost=38400\n");
+    const CliRun write = Run({"--interface", "pci", "config", "write", folder_ / "card.ini"});
+    ASSERT_EQ(write.ExitCode, kOk) << write.Out << write.Err;
+    ASSERT_EQ(Run({"--interface", "pci", "restart"}).ExitCode, kOk);
+
+    const CliRun old = Run({"--interface", "pci", "identify"});
+    EXPECT_EQ(old.ExitCode, kConnection) << old.Out << old.Err;
+
+    const CliRun scan = Run(
+        {"--interface", "pci", "scan", "--rates", "9600,38400", "--addresses", "0-15", "--json"});
+    ASSERT_EQ(scan.ExitCode, kOk) << scan.Out << scan.Err;
+    const json result = Parse(scan);
+    ASSERT_EQ(result["modules"].size(), 1U) << scan.Out;
+    EXPECT_EQ(result["modules"][0]["address"], 9);
+    EXPECT_EQ(result["modules"][0]["rate"], 38400);
+
+    const CliRun identify =
+        Run({"--interface", "pci", "--address", "9", "--rate", "38400", "identify", "--json"});
+    ASSERT_EQ(identify.ExitCode, kOk) << identify.Out << identify.Err;
+    EXPECT_EQ(Parse(identify)["name"], "QV-815A  v.3.00");
+}
+
+TEST_F(CliTest, AProfileWrittenReadsBackTheSame) {
+    StartEmulator({"--address", "12", "--rate", "38400"});
+    WriteProfile("line.ini", kProfile);
+    std::vector<std::string> args = Lan("12", "38400");
+    args.insert(args.end(), {"config", "write", folder_ / "line.ini", "--json"});
+    const CliRun write = Run(args);
+    ASSERT_EQ(write.ExitCode, kOk) << write.Out << write.Err << Log();
+    EXPECT_EQ(Parse(write)["written"], json::parse("[63,62,60,59,32,35,38,41,34,37,40,43,52]"));
+
+    args = Lan("12", "38400");
+    args.insert(args.end(), {"config", "read", "--json"});
+    const CliRun read = Run(args);
+    ASSERT_EQ(read.ExitCode, kOk) << read.Out << read.Err;
+    EXPECT_EQ(Parse(read)["config"], json::parse(R"({"adresa":33,"rychlost":19200,
+        "parita":"lichá","protokol":"Modbus RTU","negace":"0x0F0000F1",
+        "pocatecni_stav":"0x80000001","doba_platnosti":42})"));
+
+    // What config read prints for people is itself a profile that writes the same values.
+    args = Lan("12", "38400");
+    args.insert(args.end(), {"config", "read"});
+    const CliRun printed = Run(args);
+    ASSERT_EQ(printed.ExitCode, kOk);
+    WriteProfile("printed.ini", printed.Out);
+    args = Lan("12", "38400");
+    args.insert(args.end(), {"config", "write", folder_ / "printed.ini"});
+    EXPECT_EQ(Run(args).ExitCode, kOk) << printed.Out;
+}
+
+TEST_F(CliTest, AFailingItemStopsTheWriteAndIsNamed) {
+    // The write of item 37 (negation of DOUT8-DOUT15) is refused with status 21.
+    StartEmulator({"--fail", "0x67:37=21"});
+    WriteProfile("line.ini", kProfile);
+    std::vector<std::string> args = Lan("1", "9600");
+    args.insert(args.end(), {"config", "write", folder_ / "line.ini", "--json"});
+    const CliRun run = Run(args);
+    EXPECT_EQ(run.ExitCode, kModuleError) << run.Out << run.Err;
+    const json result = Parse(run);
+    EXPECT_EQ(result["item"], 37);
+    EXPECT_EQ(result["item_name"], "negace DOUT8-DOUT15");
+    EXPECT_EQ(result["module_status"], 21);
+    EXPECT_EQ(result["written"], json::parse("[63,62,60,59,32,35,38,41,34]"));
+    // Nothing after the failing item reached the module.
+    EXPECT_EQ(Log().find("(write item 40)"), std::string::npos) << Log();
+
+    // For people: the item's number and name and the module's words.
+    args = Lan("1", "9600");
+    args.insert(args.end(), {"config", "write", folder_ / "line.ini"});
+    const CliRun human = Run(args);
+    EXPECT_EQ(human.ExitCode, kModuleError);
+    EXPECT_NE(human.Err.find("Položka 37 (negace DOUT8-DOUT15)"), std::string::npos) << human.Err;
+}
+
+TEST_F(CliTest, ExitCodesTellTheKindsOfFailureApart) {
+    StartEmulator({"--corrupt-item", "52", "--fail", "0x64=5"});
+    WriteProfile("line.ini", kProfile);
+    WriteProfile("unknown.ini", "adresa=5\nrychlost=19200\nbarva=modrá\n");
+    WriteProfile("range.ini", "doba_platnosti=300\n");
+    const auto lan = [this](std::vector<std::string> tail) {
+        std::vector<std::string> args = Lan("1", "9600");
+        args.insert(args.end(), tail.begin(), tail.end());
+        args.push_back("--json");
+        return args;
+    };
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;
+        int ExitCode;
+    };
+    const std::vector<Case> cases{
+        {"unknown option", lan({"identify", "--colour", "red"}), kBadInput},
+        {"unknown profile key", lan({"config", "write", folder_ / "unknown.ini"}), kBadInput},
+        {"value out of range", lan({"config", "write", folder_ / "range.ini"}), kBadInput},
+        {"bad output word", lan({"outputs", "set", "0x1FFFFFFFF"}), kBadInput},
+        {"no module at the address", Lan("2", "9600"), kConnection},
+        {"module refuses the status read", lan({"status"}), kModuleError},
+        {"read-back differs", lan({"config", "write", folder_ / "line.ini"}), kReadBack},
+        {"module answers", lan({"outputs", "set", "0x80000001"}), kOk},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.Args;
+        if (std::string(c.Name) == "no module at the address") {
+            args.insert(args.end(), {"--udp-timeout", "1000", "identify", "--json"});
+        }
+        const std::size_t requestsBefore = Requests();
+        const CliRun run = Run(args);
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Name << "\n" << run.Out << run.Err;
+        const json result = Parse(run);
+        EXPECT_EQ(result["exit_code"], c.ExitCode) << c.Name;
+        EXPECT_EQ(result["ok"], c.ExitCode == kOk) << c.Name;
+        if (c.ExitCode != kOk) {
+            EXPECT_FALSE(result["error"].get<std::string>().empty()) << c.Name;
+        }
+        if (c.ExitCode == kBadInput) {
+            // Refused before anything was sent.
+            EXPECT_EQ(Requests(), requestsBefore) << c.Name << "\n" << Log();
+        }
+        if (c.ExitCode == kReadBack) {
+            EXPECT_EQ(result["item"], 52) << run.Out;
+            EXPECT_EQ(result["item_name"], "doba platnosti") << run.Out;
+        }
+    }
+}
+
+TEST_F(CliTest, CtrlCStopsAScanAndReportsWhatWasFound) {
+    StartEmulator({"--address", "0", "--rate", "9600"});
+    const std::string port = std::to_string(emulator_->UdpPort());
+    testsupport::CliProcess scan(OSTREVAN_CLI_PROGRAM,
+                                 {"--settings", folder_ / "none.ini", "--interface", "lan", "--ip",
+                                  "127.0.0.1", "--port", port, "scan", "--rates", "9600",
+                                  "--margin", kScanMargin, "--json"},
+                                 {}, folder_.Path());
+    // The module at address 0 answers the first attempt; the rest of the bus takes far longer
+    // than the wait for that first request to reach the emulator.
+    ASSERT_FALSE(emulator_->WaitForLine("REQ").empty()) << Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    scan.Signal(SIGINT);
+    const CliRun run = scan.Wait(std::chrono::seconds(20));
+    ASSERT_EQ(run.ExitCode, kInterrupted) << run.Out << run.Err;
+    const json result = Parse(run);
+    EXPECT_TRUE(result["interrupted"].get<bool>());
+    ASSERT_EQ(result["modules"].size(), 1U) << run.Out;
+    EXPECT_EQ(result["modules"][0]["address"], 0);
+    EXPECT_LT(result["attempts"].get<int>(), 256);
+}
+
+// Lines of text, without the empty one after the last newline.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Waits (generously) until the child has printed `count` lines.
+bool WaitForLines(const testsupport::CliProcess& process, std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Lines(process.Out()).size() < count) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST_F(CliTest, StatusWatchPrintsEachChangeUntilCtrlC) {
+    StartEmulator({});
+    std::vector<std::string> args = Settings();
+    const std::vector<std::string> lan = Lan("1", "9600");
+    args.insert(args.end(), lan.begin(), lan.end());
+    args.insert(args.end(), {"status", "--watch", "--json"});
+    testsupport::CliProcess watch(OSTREVAN_CLI_PROGRAM, args, {}, folder_.Path());
+    ASSERT_TRUE(WaitForLines(watch, 1)) << watch.Out() << Log();
+    ASSERT_TRUE(emulator_->SendLine("set FN"));
+    ASSERT_TRUE(WaitForLines(watch, 2)) << watch.Out() << Log();
+    watch.Signal(SIGINT);
+    const CliRun run = watch.Wait(std::chrono::seconds(20));
+    EXPECT_EQ(run.ExitCode, kOk) << run.Err;
+    const std::vector<std::string> lines = Lines(run.Out);
+    ASSERT_EQ(lines.size(), 2U) << run.Out; // unchanged reads print nothing
+    const json before = json::parse(lines[0]);
+    const json after = json::parse(lines[1]);
+    EXPECT_TRUE(before["bits"]["PWR"].get<bool>());
+    EXPECT_FALSE(before["bits"]["FN"].get<bool>());
+    EXPECT_TRUE(after["bits"]["FN"].get<bool>());
+    EXPECT_EQ(after["status"].get<int>(), before["status"].get<int>() | 0x02);
+
+    // "status clear" empties the register for the next read.
+    args = Lan("1", "9600");
+    args.insert(args.end(), {"status", "clear"});
+    ASSERT_EQ(Run(args).ExitCode, kOk);
+    args = Lan("1", "9600");
+    args.insert(args.end(), {"status", "--json"});
+    const CliRun cleared = Run(args);
+    ASSERT_EQ(cleared.ExitCode, kOk) << cleared.Err;
+    EXPECT_FALSE(Parse(cleared)["bits"]["FN"].get<bool>()) << cleared.Out;
+}
+
+TEST_F(CliTest, RunningOneWritesOneOutputFurtherEachStep) {
+    StartEmulator({});
+    std::vector<std::string> args = Lan("1", "9600");
+    args.insert(args.end(), {"outputs", "running-one", "--steps", "3", "--json"});
+    const CliRun run = Run(args);
+    ASSERT_EQ(run.ExitCode, kOk) << run.Out << run.Err;
+    EXPECT_EQ(Parse(run)["steps"], 3);
+    const std::string log = Log();
+    const std::size_t first = log.find("param 0x40 data 00 01 00 00 00");
+    const std::size_t second = log.find("param 0x40 data 00 02 00 00 00");
+    const std::size_t third = log.find("param 0x40 data 00 04 00 00 00");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_LT(first, second) << log;
+    EXPECT_LT(second, third) << log;
+    EXPECT_NE(third, std::string::npos) << log;
+    EXPECT_EQ(log.find("param 0x40 data 00 08 00 00 00"), std::string::npos) << log;
+}
+
+} // namespace
+} // namespace ostrevan
