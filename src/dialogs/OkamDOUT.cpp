@@ -1,5 +1,6 @@
 #include "dialogs/OkamDOUT.h"
 
+#include "dialogs/StatusTexts.h"
 #include "driver/KXDxxx.h"
 #include "transaction/Commands.h"
 #include "transaction/OutputsAndStatus.h"
@@ -12,7 +13,6 @@ bool RunningActive = false;
 
 namespace {
 
-constexpr const char* kNotConnected = " Připojení k modulu není inicializováno.";
 constexpr const char* kWritten = " Data zapsána";
 constexpr int kTimerInterval = 500;
 

@@ -1,5 +1,6 @@
 #include "dialogs/RestartModulu.h"
 
+#include "dialogs/StatusTexts.h"
 #include "driver/KXDxxx.h"
 #include "transaction/Commands.h"
 #include "transaction/OutputsAndStatus.h"
@@ -9,7 +10,6 @@ namespace ostrevan {
 
 namespace {
 
-constexpr const char* kNotConnected = " Připojení k modulu není inicializováno.";
 constexpr const char* kRestarted = " Modul restartován.";
 
 constexpr int kQuestionTop = 24;
