@@ -78,9 +78,7 @@ void TFormRestartModulu::Button1Click() {
     Transact(data_->InterfaceType, data_->Handle, data_->ModuleAddress, command::kOutputs,
              command::kRestart, d[0], d[1], d[2], d[3], d[4], status, reply);
     if (status != 0) {
-        TextBuffer words{};
-        ErrorText(data_->InterfaceType, status, words);
-        ShowStatus(" " + BufferToString(words));
+        ShowStatus(FailedRequestText(data_->InterfaceType, status));
         return;
     }
     ShowStatus(kRestarted);

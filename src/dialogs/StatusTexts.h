@@ -1,6 +1,12 @@
 // Status bar texts that more than one dialog shows, each with the status bar's leading blank.
 #pragma once
 
+#include "data/Dekl.h"
+#include "driver/KXDxxx.h"
+
+#include <cstdint>
+#include <string>
+
 namespace ostrevan {
 
 inline constexpr const char* kNotConnected = " Připojení k modulu není inicializováno.";
@@ -11,5 +17,12 @@ inline constexpr const char* kReadProgress = " Probíhá čtení konfigurace z m
 inline constexpr const char* kWriteProgress = " Probíhá zápis konfigurace do modulu (";
 inline constexpr const char* kReadDone = " Konfigurace přečtena.";
 inline constexpr const char* kWriteDone = " Konfigurace zapsána.";
+
+// The loaded driver library's words for the status of a failed request.
+inline std::string FailedRequestText(std::uint8_t interfaceType, std::uint32_t status) {
+    TextBuffer words{};
+    ErrorText(interfaceType, status, words);
+    return " " + BufferToString(words);
+}
 
 } // namespace ostrevan
