@@ -166,6 +166,18 @@ struct Series {
     std::vector<double> Milliseconds;
 };
 
+// Times up to `writes` writes of one kind into out; false as soon as one fails.
+template <class Writer> bool TimeWrites(Writer& writer, int writes, std::vector<double>& out) {
+    for (int i = 0; i < writes && writer.Ok(); ++i) {
+        const auto start = Clock::now();
+        if (!writer.Run()) {
+            return false;
+        }
+        out.push_back(MillisecondsSince(start));
+    }
+    return writer.Ok();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -198,38 +210,17 @@ int main(int argc, char** argv) {
     const std::array<std::function<bool(std::vector<double>&)>, 3> runs{
         [&](std::vector<double>& out) {
             BareWrite bare(port);
-            for (int i = 0; i < writes && bare.Ok(); ++i) {
-                const auto start = Clock::now();
-                if (!bare.Run()) {
-                    return false;
-                }
-                out.push_back(MillisecondsSince(start));
-            }
-            return bare.Ok();
+            return TimeWrites(bare, writes, out);
         },
         [&](std::vector<double>& out) {
             ui::HeadlessBackend backend;
             DialogWrite dialog(backend, port);
-            for (int i = 0; i < writes && dialog.Ok(); ++i) {
-                const auto start = Clock::now();
-                if (!dialog.Run()) {
-                    return false;
-                }
-                out.push_back(MillisecondsSince(start));
-            }
-            return dialog.Ok();
+            return TimeWrites(dialog, writes, out);
         },
         [&](std::vector<double>& out) {
             ui::qt::QtBackend backend;
             DialogWrite dialog(backend, port);
-            for (int i = 0; i < writes && dialog.Ok(); ++i) {
-                const auto start = Clock::now();
-                if (!dialog.Run()) {
-                    return false;
-                }
-                out.push_back(MillisecondsSince(start));
-            }
-            return dialog.Ok();
+            return TimeWrites(dialog, writes, out);
         }};
     for (int round = 0; round < rounds && ok; ++round) {
         for (std::size_t k = 0; k < runs.size() && ok; ++k) {

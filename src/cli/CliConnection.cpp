@@ -10,17 +10,8 @@ namespace ostrevan::cli {
 
 namespace {
 
-constexpr std::uint8_t kTypeCom = 0;
-constexpr std::uint8_t kTypeIsa = 1;
-constexpr std::uint8_t kTypeLan = 4;
-constexpr std::uint8_t kTypeModbusCom = 5;
-constexpr std::uint8_t kTypeQuadPci = 6;
-// The connection dialog never gives the LAN converter less.
-constexpr std::uint32_t kLowestUdpTimeout = 1000;
-constexpr std::int32_t kLanIpVersion = 4;
-
 bool IsCom(std::uint8_t type) {
-    return type == kTypeCom || type == kTypeModbusCom;
+    return type == kInterfaceCom || type == kInterfaceModbusCom;
 }
 
 } // namespace
@@ -33,13 +24,13 @@ bool BuildData(const CliOptions& options, TData& data, std::string& error) {
         LoadSettings(&data);
     }
     if (data.InterfaceType >= kInterfaceTypeCount) {
-        data.InterfaceType = kTypeCom;
+        data.InterfaceType = kInterfaceCom;
     }
     // --com picks a COM interface unless another interface is named.
     if (options.InterfaceType) {
         data.InterfaceType = *options.InterfaceType;
     } else if (options.ComPort && !IsCom(data.InterfaceType)) {
-        data.InterfaceType = kTypeCom;
+        data.InterfaceType = kInterfaceCom;
     }
     if (options.Protocol) {
         if (!IsCom(data.InterfaceType)) {
@@ -48,14 +39,15 @@ bool BuildData(const CliOptions& options, TData& data, std::string& error) {
                 return false;
             }
         } else {
-            data.InterfaceType = *options.Protocol == 1 ? kTypeModbusCom : kTypeCom;
+            data.InterfaceType = *options.Protocol == 1 ? kInterfaceModbusCom : kInterfaceCom;
         }
     }
     const auto refuse = [&](const char* option, const char* where) {
         error = std::string("Volba ") + option + " patří k rozhraní " + where + ".";
         return false;
     };
-    if ((options.Ip || options.UdpPort || options.UdpTimeout) && data.InterfaceType != kTypeLan) {
+    if ((options.Ip || options.UdpPort || options.UdpTimeout) &&
+        data.InterfaceType != kInterfaceLan) {
         return refuse(options.Ip        ? "--ip"
                       : options.UdpPort ? "--port"
                                         : "--udp-timeout",
@@ -64,10 +56,10 @@ bool BuildData(const CliOptions& options, TData& data, std::string& error) {
     if (options.ComPort && !IsCom(data.InterfaceType)) {
         return refuse("--com", "Standardní COMx");
     }
-    if (options.IsaBase && data.InterfaceType != kTypeIsa) {
+    if (options.IsaBase && data.InterfaceType != kInterfaceIsa) {
         return refuse("--base", "ISA karta KX-204");
     }
-    if (options.Euart && data.InterfaceType != kTypeQuadPci) {
+    if (options.Euart && data.InterfaceType != kInterfaceQuadPci) {
         return refuse("--euart", "PCI karta KX-340Q");
     }
     data.IpAddress = options.Ip.value_or(data.IpAddress);
@@ -83,15 +75,15 @@ bool BuildData(const CliOptions& options, TData& data, std::string& error) {
     data.Parity = options.Parity.value_or(data.Parity);
     // A rate the list does not hold is shown as 9600 Bd by the connection dialog too.
     data.BaudRate = RateFromIndex(static_cast<std::uint8_t>(IndexFromRate(data.BaudRate)));
-    if (data.InterfaceType == kTypeLan && data.IpAddress.empty()) {
+    if (data.InterfaceType == kInterfaceLan && data.IpAddress.empty()) {
         error = "Neplatná IP adresa";
         return false;
     }
-    if (data.InterfaceType == kTypeLan && data.UdpPort > 65535) {
+    if (data.InterfaceType == kInterfaceLan && data.UdpPort > kHighestUdpValue) {
         error = "Neplatný UDP port";
         return false;
     }
-    if (data.InterfaceType == kTypeQuadPci && (data.EuartIndex < 0 || data.EuartIndex > 3)) {
+    if (data.InterfaceType == kInterfaceQuadPci && (data.EuartIndex < 0 || data.EuartIndex > 3)) {
         error = "Neplatný řadič EUART.";
         return false;
     }
@@ -101,21 +93,21 @@ bool BuildData(const CliOptions& options, TData& data, std::string& error) {
 void FillDriverParams(TData& data, std::uint32_t lanTimeoutMs) {
     data.DriverParams.fill(0);
     switch (data.InterfaceType) {
-    case kTypeCom:
-    case kTypeModbusCom:
+    case kInterfaceCom:
+    case kInterfaceModbusCom:
         data.DriverParams[0] = data.ComPort;
         break;
-    case kTypeIsa:
+    case kInterfaceIsa:
         data.DriverParams[0] = data.IsaBaseAddress;
         break;
-    case kTypeLan:
+    case kInterfaceLan:
         data.IpVersion = kLanIpVersion;
         PackParamText(data.DriverParams.data(), data.IpAddress.c_str());
         data.DriverParams[kLanPortSlot] = static_cast<std::int32_t>(data.UdpPort);
         data.DriverParams[kLanTimeoutSlot] = static_cast<std::int32_t>(lanTimeoutMs);
         data.DriverParams[kLanIpVersionSlot] = data.IpVersion;
         break;
-    case kTypeQuadPci:
+    case kInterfaceQuadPci:
         data.DriverParams[kChannelSlot] = data.EuartIndex;
         break;
     default: // the two cards without parameters

@@ -13,10 +13,6 @@ namespace ostrevan::cli {
 
 namespace {
 
-constexpr std::uint8_t kTypeCom = 0;
-constexpr std::uint8_t kTypeLan = 4;
-constexpr std::uint8_t kTypeModbusCom = 5;
-
 // Bytes of one exchange on the line. Torlink-2: an 11-byte request and a 13-byte reply, 8N1.
 // Modbus RTU: a 15-byte request and a 16-byte reply, each after 3.5 characters of silence, 8
 // data bits, the parity bit and one stop bit.
@@ -86,7 +82,7 @@ bool MakeScanPlan(const CliOptions& options, const TData& data, ScanPlan& plan,
     plan.MarginMs = options.MarginMs;
 
     const std::uint8_t type = data.InterfaceType;
-    const bool com = type == kTypeCom || type == kTypeModbusCom;
+    const bool com = type == kInterfaceCom || type == kInterfaceModbusCom;
     const bool torlink2 = !options.Protocol || *options.Protocol == 0;
     const bool modbus = com && (!options.Protocol || *options.Protocol == 1);
     if (!torlink2 && !modbus) {
@@ -94,12 +90,12 @@ bool MakeScanPlan(const CliOptions& options, const TData& data, ScanPlan& plan,
         return false;
     }
     if (torlink2) {
-        plan.Variants.push_back({com ? kTypeCom : type, 0, 2});
+        plan.Variants.push_back({com ? kInterfaceCom : type, 0, 2});
     }
     if (modbus) {
         for (std::uint8_t parity = 0; parity < kParityCount; ++parity) {
             if (!options.Parity || *options.Parity == parity) {
-                plan.Variants.push_back({kTypeModbusCom, 1, parity});
+                plan.Variants.push_back({kInterfaceModbusCom, 1, parity});
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "dialogs/NastavAdr.h"
 
+#include "dialogs/StatusTexts.h"
 #include "dialogs/TransferStopText.h"
 #include "driver/KXDxxx.h"
 #include "platform/Sleep.h"
@@ -12,11 +13,6 @@ namespace ostrevan {
 
 namespace {
 
-constexpr const char* kNotConnected = " Připojení k modulu není inicializováno.";
-constexpr const char* kReadProgress = " Probíhá čtení konfigurace z modulu (";
-constexpr const char* kWriteProgress = " Probíhá zápis konfigurace do modulu (";
-constexpr const char* kReadDone = " Konfigurace přečtena.";
-constexpr const char* kWriteDone = " Konfigurace zapsána.";
 constexpr const char* kAddressRange = " Adresa modulu musí být v rozsahu 0-255.";
 constexpr const char* kClear = " ";
 

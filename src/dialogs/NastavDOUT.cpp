@@ -1,5 +1,6 @@
 #include "dialogs/NastavDOUT.h"
 
+#include "dialogs/StatusTexts.h"
 #include "dialogs/TransferStopText.h"
 #include "driver/KXDxxx.h"
 #include "platform/Sleep.h"
@@ -11,12 +12,7 @@ namespace ostrevan {
 
 namespace {
 
-constexpr const char* kNotInitialised = " Připojení k modulu není inicializováno.";
-constexpr const char* kReadProgress = " Probíhá čtení konfigurace z modulu (";
-constexpr const char* kWriteProgress = " Probíhá zápis konfigurace do modulu (";
 constexpr const char* kProgressEnd = " %)";
-constexpr const char* kReadDone = " Konfigurace přečtena.";
-constexpr const char* kWriteDone = " Konfigurace zapsána.";
 constexpr const char* kValidityRefused = " Chyba zadané doby platnosti (1-255s)";
 constexpr const char* kBlank = " ";
 constexpr const char* kValidityOffText = "120";
@@ -159,7 +155,7 @@ bool TFormNastavDOUT::CheckConnection() {
     if (ConnectionUsable(*data_)) {
         return true;
     }
-    SetStatus(kNotInitialised);
+    SetStatus(kNotConnected);
     return false;
 }
 

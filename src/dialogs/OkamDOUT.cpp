@@ -1,5 +1,6 @@
 #include "dialogs/OkamDOUT.h"
 
+#include "dialogs/StatusTexts.h"
 #include "driver/KXDxxx.h"
 #include "transaction/Commands.h"
 #include "transaction/OutputsAndStatus.h"
@@ -12,7 +13,6 @@ bool RunningActive = false;
 
 namespace {
 
-constexpr const char* kNotConnected = " Připojení k modulu není inicializováno.";
 constexpr const char* kWritten = " Data zapsána";
 constexpr int kTimerInterval = 500;
 
@@ -115,9 +115,7 @@ void TForm9::WriteOutputs(std::uint32_t word) {
     Transact(data_->InterfaceType, data_->Handle, moduleAddress_, command::kOutputs,
              command::kSetAllOutputs, d[0], d[1], d[2], d[3], d[4], status, reply);
     if (status != 0) {
-        TextBuffer words{};
-        ErrorText(data_->InterfaceType, status, words);
-        ShowStatus(" " + BufferToString(words));
+        ShowStatus(FailedRequestText(data_->InterfaceType, status));
         return;
     }
     ShowStatus(kWritten);

@@ -6,6 +6,7 @@
 #include "text/IntText.h"
 #include "transaction/Commands.h"
 #include "transaction/Identification.h"
+#include "transaction/LinkSettings.h"
 
 #include <algorithm>
 #include <array>
@@ -17,18 +18,6 @@ namespace ostrevan {
 namespace {
 
 constexpr int kFallbackRatePosition = 4;
-
-constexpr std::uint8_t kTypeCom = 0;
-constexpr std::uint8_t kTypeIsa = 1;
-constexpr std::uint8_t kTypePci = 2;
-constexpr std::uint8_t kTypeUsb = 3;
-constexpr std::uint8_t kTypeLan = 4;
-constexpr std::uint8_t kTypeModbusCom = 5;
-constexpr std::uint8_t kTypeQuadPci = 6;
-
-constexpr std::uint32_t kLowestUdpTimeout = 1000;
-constexpr std::uint32_t kHighestUdpValue = 65535;
-constexpr std::int32_t kLanIpVersion = 4;
 
 constexpr const char* kComPortCaption = "Číslo portu COMx";
 constexpr const char* kUnknownInterface = "Neznámý typ rozhraní";
@@ -169,25 +158,25 @@ void TFormPripojeni::HideParameterControls() {
 void TFormPripojeni::ShowInterface(std::uint8_t type) {
     HideParameterControls();
     switch (type) {
-    case kTypeCom:
-    case kTypeModbusCom:
+    case kInterfaceCom:
+    case kInterfaceModbusCom:
         Label3->SetCaption(kComPortCaption);
         Edit2->SetText(std::to_string(data_->ComPort));
         Label3->Show();
         Edit2->Show();
-        if (type == kTypeModbusCom) {
+        if (type == kInterfaceModbusCom) {
             Label6->SetCaption("Parita");
             Label6->Show();
             ComboBox3->Show();
         }
         break;
-    case kTypeIsa:
+    case kInterfaceIsa:
         Label3->SetCaption("Bázová adresa KX-204");
         Edit2->SetText(IsaBaseText(data_->IsaBaseAddress));
         Label3->Show();
         Edit2->Show();
         break;
-    case kTypeLan:
+    case kInterfaceLan:
         Label3->SetCaption("IP adresa");
         Edit2->SetText(data_->IpAddress);
         Label6->SetCaption("UDP port");
@@ -199,7 +188,7 @@ void TFormPripojeni::ShowInterface(std::uint8_t type) {
             control->Show();
         }
         break;
-    case kTypeQuadPci:
+    case kInterfaceQuadPci:
         Label3->SetCaption("Řadič EUART");
         Label3->Show();
         ComboBox4->Show();
@@ -238,7 +227,7 @@ void TFormPripojeni::ComboBox2Change() {
     const auto type = static_cast<std::uint8_t>(ComboBox2->ItemIndex());
     if (type < kInterfaceTypeCount) {
         ShowInterface(type);
-        if (type == kTypeQuadPci) {
+        if (type == kInterfaceQuadPci) {
             ComboBox4->SetItemIndex(data_->EuartIndex);
         }
         return;
@@ -280,27 +269,27 @@ void TFormPripojeni::Button1Click() {
 
 bool TFormPripojeni::ReadInterfaceParameters(std::uint8_t type, int channelPosition) {
     switch (type) {
-    case kTypeCom:
-    case kTypeModbusCom: {
+    case kInterfaceCom:
+    case kInterfaceModbusCom: {
         const auto port = static_cast<std::uint16_t>(IntOr(Edit2->Text(), 1));
         Edit2->SetText(std::to_string(port));
         data_->ComPort = static_cast<std::uint8_t>(port);
         data_->DriverParams[0] = port;
         return true;
     }
-    case kTypeIsa: {
+    case kInterfaceIsa: {
         const std::uint16_t base = IsaBaseFromText(Edit2->Text());
         Edit2->SetText(IsaBaseText(base));
         data_->IsaBaseAddress = base;
         data_->DriverParams[0] = base;
         return true;
     }
-    case kTypePci:
-    case kTypeUsb:
+    case kInterfacePci:
+    case kInterfaceUsb:
         return true;
-    case kTypeLan:
+    case kInterfaceLan:
         return ReadLanParameters();
-    case kTypeQuadPci: {
+    case kInterfaceQuadPci: {
         const auto channel = static_cast<std::uint16_t>(channelPosition);
         data_->EuartIndex = channel;
         data_->DriverParams[kChannelSlot] = channel;

@@ -1,5 +1,6 @@
 #include "dialogs/RestartModulu.h"
 
+#include "dialogs/StatusTexts.h"
 #include "driver/KXDxxx.h"
 #include "transaction/Commands.h"
 #include "transaction/OutputsAndStatus.h"
@@ -9,7 +10,6 @@ namespace ostrevan {
 
 namespace {
 
-constexpr const char* kNotConnected = " Připojení k modulu není inicializováno.";
 constexpr const char* kRestarted = " Modul restartován.";
 
 constexpr int kQuestionTop = 24;
@@ -78,9 +78,7 @@ void TFormRestartModulu::Button1Click() {
     Transact(data_->InterfaceType, data_->Handle, data_->ModuleAddress, command::kOutputs,
              command::kRestart, d[0], d[1], d[2], d[3], d[4], status, reply);
     if (status != 0) {
-        TextBuffer words{};
-        ErrorText(data_->InterfaceType, status, words);
-        ShowStatus(" " + BufferToString(words));
+        ShowStatus(FailedRequestText(data_->InterfaceType, status));
         return;
     }
     ShowStatus(kRestarted);

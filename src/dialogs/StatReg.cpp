@@ -1,5 +1,6 @@
 #include "dialogs/StatReg.h"
 
+#include "dialogs/StatusTexts.h"
 #include "driver/KXDxxx.h"
 #include "transaction/Commands.h"
 #include "transaction/OutputsAndStatus.h"
@@ -9,7 +10,6 @@ namespace ostrevan {
 
 namespace {
 
-constexpr const char* kNotConnected = " Připojení k modulu není inicializováno.";
 constexpr int kTimerInterval = 500;
 
 // Four columns: the names, and right of them a sunken white panel of eight values, row r

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/Dekl.h"
+#include "dialogs/StatusTexts.h"
 #include "driver/KXDxxx.h"
 #include "transaction/ConfigTransfer.h"
 
@@ -20,9 +21,7 @@ inline std::string TransferStopText(std::uint8_t interfaceType, const TransferRe
     if (result.Result == TransferResult::Outcome::Mismatch) {
         return " Chyba zápisu dat.";
     }
-    TextBuffer words{};
-    ErrorText(interfaceType, result.Status, words);
-    return " " + BufferToString(words);
+    return FailedRequestText(interfaceType, result.Status);
 }
 
 } // namespace ostrevan

@@ -14,6 +14,15 @@
 
 namespace ostrevan {
 
+// Interface types: the settings file, the connection dialog and the terminal tool all store
+// these numbers, and they index the driver library table below.
+inline constexpr std::uint8_t kInterfaceCom = 0;
+inline constexpr std::uint8_t kInterfaceIsa = 1;
+inline constexpr std::uint8_t kInterfacePci = 2;
+inline constexpr std::uint8_t kInterfaceUsb = 3;
+inline constexpr std::uint8_t kInterfaceLan = 4;
+inline constexpr std::uint8_t kInterfaceModbusCom = 5;
+inline constexpr std::uint8_t kInterfaceQuadPci = 6;
 inline constexpr std::uint8_t kInterfaceTypeCount = 7;
 
 // Codes of the binding; codes below 100 other than these belong to the libraries.

@@ -34,4 +34,10 @@ inline constexpr int kLanTimeoutSlot = 2;
 inline constexpr int kLanIpVersionSlot = 3;
 inline constexpr int kChannelSlot = 3;
 
+// The LAN converter never gets a shorter UDP time-out (ms) than this, and always IP version 4.
+inline constexpr std::uint32_t kLowestUdpTimeout = 1000;
+inline constexpr std::int32_t kLanIpVersion = 4;
+// The largest UDP port or time-out the LAN converter takes.
+inline constexpr std::uint32_t kHighestUdpValue = 65535;
+
 } // namespace ostrevan

@@ -4,6 +4,7 @@
 // a test sets, and fails the requests a test names.
 #pragma once
 
+#include "FakeComConnection.h"
 #include "ScriptedReplies.h"
 
 #include "data/Dekl.h"
@@ -55,21 +56,13 @@ inline RequestSeen OutputWrite(std::uint32_t word) {
 class LiveDialogTest : public testsupport::HeadlessApplicationTest {
 protected:
     void SetUp() override {
-        fake::Reset();
-        ResetData(&data);
-        std::uint32_t handle = 0;
-        ASSERT_EQ(DriverInit(0, handle, data.DriverParams), 0);
-        data.Handle = handle;
-        data.Connected = 1;
-        data.ModuleAddress = kLiveModuleAddress;
-        fake::Reset();
+        ASSERT_NO_FATAL_FAILURE(ConnectFakeCom(data, kLiveModuleAddress));
         fake::SetCallHook([this](const FakeCall& call) { Answer(call); });
     }
 
     void TearDown() override {
         fake::SetCallHook(nullptr);
-        std::uint32_t handle = data.Handle;
-        DriverDone(0, handle);
+        DisconnectFakeCom(data);
     }
 
     void Disconnect() { data.Connected = 0; }

@@ -5,6 +5,7 @@
 // lets pending messages run.
 #pragma once
 
+#include "FakeComConnection.h"
 #include "ItemRequestSeen.h"
 #include "ScriptedReplies.h"
 
@@ -29,15 +30,8 @@ public: // the rows of case tables act on the fixture
     static constexpr std::uint8_t kModuleAddress = 17;
 
     void SetUp() override {
-        fake::Reset();
-        ResetData(&data);
-        std::uint32_t handle = 0;
-        ASSERT_EQ(DriverInit(0, handle, data.DriverParams), 0);
-        data.Handle = handle;
-        data.Connected = 1;
-        data.ModuleAddress = kModuleAddress;
+        ASSERT_NO_FATAL_FAILURE(ConnectFakeCom(data, kModuleAddress));
         data.FirmwareVersion = 300;
-        fake::Reset();
         fake::SetCallHook([this](const FakeCall& call) { Answer(call); });
         backend.OnProcessMessages = [this] {
             requestsAtMessageRun.push_back(requests.size());
@@ -52,8 +46,7 @@ public: // the rows of case tables act on the fixture
         fake::SetCallHook(nullptr);
         backend.OnProcessMessages = nullptr;
         form.reset();
-        std::uint32_t handle = data.Handle;
-        DriverDone(0, handle);
+        DisconnectFakeCom(data);
     }
 
     // A fresh dialog, shown as the main window shows it (FormShow runs).

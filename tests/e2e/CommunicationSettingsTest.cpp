@@ -3,20 +3,15 @@
 // and protocol, reads them back in a new dialog over the same connection (the module goes
 // on answering at its old address and rate until it restarts), and the emulator keeps the
 // new settings in its memory on disk.
-#include "app/Hlavni.h"
+#include "EmulatorWindowFixture.h"
+
 #include "dialogs/NastavAdr.h"
 #include "dialogs/Pripojeni.h"
-#include "emulator/EmulatorProcess.h"
 #include "module/ModuleStore.h"
-#include "support/HeadlessApplication.h"
-#include "support/SettingsFolder.h"
-#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -94,31 +89,12 @@ const std::vector<Route>& Routes() {
     return routes;
 }
 
-class CommunicationSettings : public testsupport::HeadlessApplicationTest,
+class CommunicationSettings : public EmulatorWindowTest,
                               public ::testing::WithParamInterface<Route> {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(setenv("KXD_SIM_STATE_DIR", state_.Path().c_str(), 1), 0);
-        std::vector<std::string> args = GetParam().Module;
-        args.insert(args.end(), {"--state-dir", state_.Path()});
-        std::string error;
-        emulator_ = EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM, args, state_.Path(), error);
-        ASSERT_NE(emulator_, nullptr) << error;
-        ASSERT_EQ(setenv("KXD_COM1", emulator_->PtyPath().c_str(), 1), 0);
-        window_ = application.CreateForm<TForm1>();
-        window_->Show();
-    }
+    CommunicationSettings() : EmulatorWindowTest("ostrevan-e2e") {}
 
-    void TearDown() override {
-        if (window_ != nullptr) {
-            window_->Close();
-        }
-        if (emulator_ != nullptr) {
-            EXPECT_TRUE(emulator_->Stop(SIGTERM)) << emulator_->Output();
-        }
-        unsetenv("KXD_COM1");
-        unsetenv("KXD_SIM_STATE_DIR");
-    }
+    void SetUp() override { StartEmulatorAndWindow(GetParam().Module, /*comOnPty=*/true); }
 
     // "Adresa, rychlost" with the operator acting inside; closes it with "Cancel".
     void Settle(const std::function<void(TFormNastavAdr&)>& act) {
@@ -142,13 +118,6 @@ protected:
         }
         return stored;
     }
-
-    std::string Log() const { return emulator_->Output(); }
-
-    testsupport::TempFolder state_{"ostrevan-e2e"};
-    testsupport::SettingsFolder settings_;
-    std::unique_ptr<EmulatorProcess> emulator_;
-    TForm1* window_ = nullptr;
 };
 
 TEST_P(CommunicationSettings, WriteReadBackInANewDialogAndTheModuleKeepsThem) {

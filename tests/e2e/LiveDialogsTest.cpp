@@ -3,34 +3,28 @@
 // of the running-one test seen in the emulator's outputs, a restart that brings a newly
 // written address into force, and a status bit set in the running module through its
 // standard input read at the next poll and cleared.
-#include "app/Hlavni.h"
+#include "EmulatorWindowFixture.h"
+
 #include "dialogs/NastavAdr.h"
 #include "dialogs/OkamDOUT.h"
 #include "dialogs/Pripojeni.h"
 #include "dialogs/RestartModulu.h"
 #include "dialogs/StatReg.h"
-#include "emulator/EmulatorProcess.h"
-#include "support/HeadlessApplication.h"
-#include "support/SettingsFolder.h"
-#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace ostrevan {
 namespace {
-
-using sim::emulator::EmulatorProcess;
 
 constexpr int kTick = 500;
 constexpr std::uint8_t kAddress = 3;
@@ -41,27 +35,13 @@ std::string Hex8(std::uint32_t value) {
     return text;
 }
 
-class LiveDialogs : public testsupport::HeadlessApplicationTest {
+class LiveDialogs : public EmulatorWindowTest {
 protected:
-    void Start(std::vector<std::string> args) {
-        ASSERT_EQ(setenv("KXD_SIM_STATE_DIR", state_.Path().c_str(), 1), 0);
-        args.insert(args.end(),
-                    {"--address", std::to_string(kAddress), "--state-dir", state_.Path()});
-        std::string error;
-        emulator_ = EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM, args, state_.Path(), error);
-        ASSERT_NE(emulator_, nullptr) << error;
-        window_ = application.CreateForm<TForm1>();
-        window_->Show();
-    }
+    LiveDialogs() : EmulatorWindowTest("ostrevan-e2e-live") {}
 
-    void TearDown() override {
-        if (window_ != nullptr) {
-            window_->Close();
-        }
-        if (emulator_ != nullptr) {
-            EXPECT_TRUE(emulator_->Stop(SIGTERM)) << emulator_->Output();
-        }
-        unsetenv("KXD_SIM_STATE_DIR");
+    void Start(std::vector<std::string> args) {
+        args.insert(args.end(), {"--address", std::to_string(kAddress)});
+        StartEmulatorAndWindow(std::move(args));
     }
 
     // "Inicializace připojení" over the LAN converter at address; the panel's text.
@@ -106,13 +86,6 @@ protected:
         } while (std::chrono::steady_clock::now() < deadline);
         return values;
     }
-
-    std::string Log() const { return emulator_->Output(); }
-
-    testsupport::TempFolder state_{"ostrevan-e2e-live"};
-    testsupport::SettingsFolder settings_;
-    std::unique_ptr<EmulatorProcess> emulator_;
-    TForm1* window_ = nullptr;
 };
 
 TEST_F(LiveDialogs, ARunningOnePassReachesTheModuleOutputByOutput) {

@@ -25,30 +25,10 @@ protected:
 
     // "Nastavení" -> "Adresa, rychlost" by two clicks; act runs inside the dialog.
     void OpenSettings(const std::function<void(TFormNastavAdr&)>& act) {
-        bool done = false;
-        OnceModalAppears([&](QWidget& modal) {
-            auto* dialog = dynamic_cast<TFormNastavAdr*>(application.ModalForm());
-            if (dialog == nullptr || backend.WindowOf(*dialog) != &modal) {
-                return false;
-            }
-            act(*dialog);
-            done = true;
-            return true;
-        });
-        QTest::mouseClick(bar, Qt::LeftButton, {},
-                          bar->actionGeometry(backend.ActionOf(*main->Nastaven1)).center());
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(popup, nullptr) << "no open menu";
-        QAction* command = backend.ActionOf(*main->AdresaRychlost1);
-        ASSERT_TRUE(popup->actions().contains(command));
-        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(command).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done && application.ModalForm() == nullptr; }));
+        OpenFromMenu<TFormNastavAdr>(*main->Nastaven1, *main->AdresaRychlost1, act);
     }
-
     QString StatusText(TFormNastavAdr& dialog) {
-        auto* status = dynamic_cast<ui::qt::StatusBarWidget*>(backend.WidgetOf(*dialog.StatusBar1));
-        return status != nullptr && !status->Panels().empty() ? status->Panels()[0].Text
-                                                              : QString("(no status bar)");
+        return PtyEmulatorGuiTest::StatusText(*dialog.StatusBar1);
     }
     QComboBox* List(ui::TComboBox& list) {
         return qobject_cast<QComboBox*>(backend.WidgetOf(list));

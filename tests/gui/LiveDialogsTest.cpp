@@ -31,34 +31,10 @@ class LiveDialogsGuiTest : public PtyEmulatorGuiTest {
 protected:
     LiveDialogsGuiTest() : PtyEmulatorGuiTest("ostrevan-gui-live", {"--status", "ERR24"}) {}
 
-    // A menu command by two clicks; act runs inside its dialog and closes it.
+    // A menu command by two clicks, given a few real ticks to close its dialog.
     template <class Dialog>
     void Open(ui::TMenuItem& menu, ui::TMenuItem& item, const std::function<void(Dialog&)>& act) {
-        bool done = false;
-        OnceModalAppears([&](QWidget& modal) {
-            auto* dialog = dynamic_cast<Dialog*>(application.ModalForm());
-            if (dialog == nullptr || backend.WindowOf(*dialog) != &modal) {
-                return false;
-            }
-            act(*dialog);
-            done = true;
-            return true;
-        });
-        QTest::mouseClick(bar, Qt::LeftButton, {},
-                          bar->actionGeometry(backend.ActionOf(menu)).center());
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(popup, nullptr) << "no open menu";
-        QAction* command = backend.ActionOf(item);
-        ASSERT_TRUE(popup->actions().contains(command));
-        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(command).center());
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return done && application.ModalForm() == nullptr; }, kWaitMs));
-    }
-
-    QString StatusText(const ui::TStatusBar& statusBar) {
-        auto* status = dynamic_cast<ui::qt::StatusBarWidget*>(backend.WidgetOf(statusBar));
-        return status != nullptr && !status->Panels().empty() ? status->Panels()[0].Text
-                                                              : QString("(no status bar)");
+        OpenFromMenu<Dialog>(menu, item, act, kWaitMs);
     }
     QString LabelText(const ui::TLabel& label) {
         auto* widget = qobject_cast<QLabel*>(backend.WidgetOf(label));

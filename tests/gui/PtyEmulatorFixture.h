@@ -9,12 +9,15 @@
 #include "dialogs/Pripojeni.h"
 #include "emulator/EmulatorProcess.h"
 #include "support/TempFolder.h"
+#include "ui/Menus.h"
 #include "ui/qt/PaintedControls.h"
 
+#include <QMenu>
 #include <QMenuBar>
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -75,6 +78,38 @@ protected:
 
     void Click(ui::TControl& control) {
         QTest::mouseClick(backend.WidgetOf(control), Qt::LeftButton);
+    }
+
+    // A menu command by two clicks; act runs inside its dialog and closes it within waitMs.
+    template <class Dialog>
+    void OpenFromMenu(ui::TMenuItem& menu, ui::TMenuItem& item,
+                      const std::function<void(Dialog&)>& act, int waitMs = 5000) {
+        bool done = false;
+        OnceModalAppears([&](QWidget& modal) {
+            auto* dialog = dynamic_cast<Dialog*>(application.ModalForm());
+            if (dialog == nullptr || backend.WindowOf(*dialog) != &modal) {
+                return false;
+            }
+            act(*dialog);
+            done = true;
+            return true;
+        });
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(backend.ActionOf(menu)).center());
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(popup, nullptr) << "no open menu";
+        QAction* command = backend.ActionOf(item);
+        ASSERT_TRUE(popup->actions().contains(command));
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(command).center());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return done && application.ModalForm() == nullptr; }, waitMs));
+    }
+
+    // The first panel of a status bar as its widget shows it.
+    QString StatusText(const ui::TStatusBar& statusBar) {
+        auto* status = dynamic_cast<ui::qt::StatusBarWidget*>(backend.WidgetOf(statusBar));
+        return status != nullptr && !status->Panels().empty() ? status->Panels()[0].Text
+                                                              : QString("(no status bar)");
     }
 
     testsupport::TempFolder state;

@@ -6,6 +6,8 @@
 #include "wire/Responder.h"
 #include "wire/Torlink2.h"
 
+#include "support/WaitUntil.h"
+
 #include <array>
 #include <chrono>
 #include <poll.h>
@@ -38,14 +40,7 @@ void PtyModule::Plan(Misdeed misdeed) {
 }
 
 bool PtyModule::WaitForFramesHeard(int count) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (heard_ < count) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return testsupport::WaitUntil([&] { return heard_ >= count; });
 }
 
 void PtyModule::SetStatusBits(std::uint32_t bits) {

@@ -4,6 +4,8 @@
 #include "wire/LanDatagram.h"
 #include "wire/Responder.h"
 
+#include "support/WaitUntil.h"
+
 #include <stdexcept>
 
 namespace ostrevan::sim::test {
@@ -39,14 +41,7 @@ void UdpModule::Plan(UdpMisdeed misdeed) {
 }
 
 bool UdpModule::WaitForHeard(int count) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (heard_ < count) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return testsupport::WaitUntil([&] { return heard_ >= count; });
 }
 
 std::vector<std::uint16_t> UdpModule::Sequences() {
