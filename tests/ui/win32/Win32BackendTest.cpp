@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -561,6 +562,61 @@ TEST_F(Win32BackendTest, ThePictureIsDrawnInTheModelsColours) {
     // Beyond the picture the panel's white shows.
     EXPECT_EQ(GetPixel(dc, 50, 40), RGB(255, 255, 255));
     ReleaseDC(image, dc);
+}
+
+TEST_F(Win32BackendTest, AResizedWindowKeepsItsAlignedControlsAtTheEdgesAndTheModelAsItIs) {
+    form->SetBorderStyle(TFormBorderStyle::Sizeable);
+    HWND window = FormWindow();
+    EXPECT_NE(GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME, 0);
+    const TRect barBounds = form->StatusBar1->BoundsRect();
+    RECT outer;
+    GetWindowRect(window, &outer);
+    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left + 60,
+                 outer.bottom - outer.top + 40, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client;
+    GetClientRect(window, &client);
+    ASSERT_EQ(client.bottom, form->ClientHeight() + 40);
+    const RECT bar = PlaceOf(Window(*form->StatusBar1));
+    EXPECT_EQ(bar.bottom, client.bottom);
+    EXPECT_EQ(bar.right - bar.left, client.right);
+    EXPECT_EQ(form->StatusBar1->BoundsRect(), barBounds);
+}
+
+struct SeenErrorBox {
+    std::wstring Caption;
+    std::wstring Text;
+    HWND Owner = nullptr;
+};
+
+// Reads the thread's visible message box into the SeenErrorBox behind context and closes it.
+BOOL CALLBACK DismissErrorBox(HWND candidate, LPARAM context) {
+    if (ClassOf(candidate) != L"#32770" || !IsWindowVisible(candidate)) {
+        return TRUE;
+    }
+    auto& seen = *reinterpret_cast<SeenErrorBox*>(context);
+    seen.Caption = TextOf(candidate);
+    seen.Text = TextOf(GetDlgItem(candidate, 0xFFFF));
+    seen.Owner = GetWindow(candidate, GW_OWNER);
+    PostMessageW(candidate, WM_COMMAND, IDOK, 0);
+    return FALSE;
+}
+
+// The standard error box of the application, found and dismissed by a timer from inside its
+// own message loop.
+TEST_F(Win32BackendTest, TheErrorBoxIsCaptionedWithTheTitleAndOwnedByTheActiveForm) {
+    application.SetTitle("Ostrevan – zkouška");
+    SeenErrorBox seen;
+    auto* timer = Make<TTimer>(form, "Timer3");
+    timer->SetInterval(50);
+    timer->OnTimer = [&] {
+        EnumThreadWindows(GetCurrentThreadId(), DismissErrorBox, reinterpret_cast<LPARAM>(&seen));
+    };
+    EXPECT_FALSE(
+        application.HandleInput([] { throw std::runtime_error("Chyba čtení ze souboru"); }));
+    timer->SetEnabled(false);
+    EXPECT_EQ(seen.Caption, L"Ostrevan – zkouška");
+    EXPECT_EQ(seen.Text, L"Chyba čtení ze souboru");
+    EXPECT_EQ(seen.Owner, FormWindow());
 }
 
 TEST_F(Win32BackendTest, AControlTakenOutOfTheModelTakesItsWindowAndNameAlong) {
