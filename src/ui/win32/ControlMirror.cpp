@@ -363,11 +363,12 @@ void ControlMirror::ApplyAppearance(TControl& control, HWND window) {
         const bool editable = (GetWindowLongPtrW(window, GWL_STYLE) & 0x3) == CBS_DROPDOWN;
         if (editable != (combo->Style() == TComboBoxStyle::DropDown)) {
             HWND container = GetParent(window);
-            HWND after = GetWindow(window, GW_HWNDPREV);
             Forget(control);
-            HWND rebuilt = Build(control, container);
-            SetWindowPos(rebuilt, after != nullptr ? after : HWND_TOP, 0, 0, 0, 0,
-                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            Build(control, container);
+            // Its place in the tab order and its tab stop, as the model's tab list gives.
+            if (control.Parent() != nullptr) {
+                ApplyTabOrder(*control.Parent());
+            }
             return;
         }
     } else if (auto* button = As<TButton>(control)) {

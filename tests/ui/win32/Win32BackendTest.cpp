@@ -429,6 +429,65 @@ TEST_F(Win32BackendTest, TabWalksTheControlsInTheModelsTabOrderFromTheActiveCont
     EXPECT_EQ(GetNextDlgTabItem(FormWindow(), nullptr, FALSE), Window(*form->Button2));
 }
 
+TEST_F(Win32BackendTest, APropertyChangedInTheModelReachesTheShownWindowAtOnce) {
+    const struct {
+        const char* What;
+        std::function<void(TestForm&)> Change;
+        std::function<bool(TestForm&)> Shows;
+    } cases[] = {
+        {"hidden", [](TestForm& f) { f.CheckBox1->Hide(); },
+         [this](TestForm& f) { return !IsWindowVisible(Window(*f.CheckBox1)); }},
+        {"disabled", [](TestForm& f) { f.Button2->SetEnabled(false); },
+         [this](TestForm& f) { return !IsWindowEnabled(Window(*f.Button2)); }},
+        {"caption", [](TestForm& f) { f.GroupBox1->SetCaption("Rozhraní"); },
+         [this](TestForm& f) { return TextOf(Window(*f.GroupBox1)) == L"Rozhraní"; }},
+        {"form caption", [](TestForm& f) { f.SetCaption("Nový titulek"); },
+         [this](TestForm&) { return TextOf(FormWindow()) == L"Nový titulek"; }},
+        {"bounds", [](TestForm& f) { f.Edit1->SetBounds(210, 12, 100, 23); },
+         [this](TestForm& f) {
+             const RECT place = PlaceOf(Window(*f.Edit1));
+             return place.left == 210 && place.top == 12 && place.right == 310 &&
+                    place.bottom == 35;
+         }},
+        {"read-only", [](TestForm& f) { f.Edit1->SetReadOnly(true); },
+         [this](TestForm& f) {
+             return (GetWindowLongPtrW(Window(*f.Edit1), GWL_STYLE) & ES_READONLY) != 0;
+         }},
+        {"centred label", [](TestForm& f) { f.Label1->SetAlignment(TAlignment::Center); },
+         [this](TestForm& f) {
+             return (GetWindowLongPtrW(Window(*f.Label1), GWL_STYLE) & SS_TYPEMASK) == SS_CENTER;
+         }},
+        {"default button",
+         [](TestForm& f) {
+             f.Button1->SetDefault(false);
+             f.Button2->SetDefault(true);
+         },
+         [this](TestForm& f) {
+             return (GetWindowLongPtrW(Window(*f.Button1), GWL_STYLE) & BS_TYPEMASK) ==
+                        BS_PUSHBUTTON &&
+                    (GetWindowLongPtrW(Window(*f.Button2), GWL_STYLE) & BS_TYPEMASK) ==
+                        BS_DEFPUSHBUTTON;
+         }},
+        {"renamed", [](TestForm& f) { f.Button2->SetName("ButtonStorno"); },
+         [this](TestForm& f) { return NameOf(Window(*f.Button2)) == L"ButtonStorno"; }},
+        // A combo box's style is fixed when it is made: the backend makes a new one, with the
+        // items and the selection of the model and the same place in the tab order.
+        {"combo style", [](TestForm& f) { f.ComboBox1->SetStyle(TComboBoxStyle::DropDown); },
+         [this](TestForm& f) {
+             HWND combo = Window(*f.ComboBox1);
+             return (GetWindowLongPtrW(combo, GWL_STYLE) & 0x3) == CBS_DROPDOWN &&
+                    SendMessageW(combo, CB_GETCOUNT, 0, 0) == 3 &&
+                    SendMessageW(combo, CB_GETCURSEL, 0, 0) == 1 && NameOf(combo) == L"ComboBox1" &&
+                    GetNextDlgTabItem(FormWindow(), Window(*f.Edit1), FALSE) == combo;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        c.Change(*form);
+        EXPECT_TRUE(c.Shows(*form));
+    }
+}
+
 TEST_F(Win32BackendTest, UserInputReachesTheModelThroughItsInputMethods) {
     SendMessageW(Window(*form->Button1), BM_CLICK, 0, 0);
     EXPECT_EQ(form->okClicks, 1);
