@@ -574,9 +574,11 @@ TEST_F(Win32BackendTest, AModalRunDisablesTheOwnerUntilTheModelClosesTheDialog) 
     int ticks = 0;
     bool ownerEnabledMeanwhile = true;
     HWND dialogWindow = nullptr;
+    RECT dialogRect{};
     timer->OnTimer = [&] {
         ownerEnabledMeanwhile = IsWindowEnabled(FormWindow()) != FALSE;
         dialogWindow = Window(*dialog);
+        GetWindowRect(dialogWindow, &dialogRect);
         if (++ticks == 2) {
             dialog->SetModalResult(mrOk);
         }
@@ -588,6 +590,13 @@ TEST_F(Win32BackendTest, AModalRunDisablesTheOwnerUntilTheModelClosesTheDialog) 
     EXPECT_EQ(GetWindow(dialogWindow, GW_OWNER), FormWindow());
     EXPECT_FALSE(IsWindowVisible(dialogWindow));
     EXPECT_TRUE(IsWindowEnabled(FormWindow()));
+    // It stood centred over its owner, which has the focus back.
+    RECT ownerRect;
+    GetWindowRect(FormWindow(), &ownerRect);
+    EXPECT_NEAR(dialogRect.left + dialogRect.right, ownerRect.left + ownerRect.right, 2);
+    EXPECT_NEAR(dialogRect.top + dialogRect.bottom, ownerRect.top + ownerRect.bottom, 2);
+    EXPECT_EQ(GetActiveWindow(), FormWindow());
+    EXPECT_EQ(GetFocus(), Window(*form->Edit1));
 
     // The dialog's windows and names go with it.
     delete dialog;
