@@ -604,6 +604,15 @@ TEST_F(Win32BackendTest, AModalRunDisablesTheOwnerUntilTheModelClosesTheDialog) 
     EXPECT_EQ(GlobalFindAtomW(L"FormDialog"), 0);
 }
 
+TEST_F(Win32BackendTest, TheMessageLoopRunsUntilTheMainFormIsClosed) {
+    auto* timer = Make<TTimer>(form, "Timer4");
+    timer->SetInterval(30);
+    timer->OnTimer = [this] { form->Close(); };
+    application.Run();
+    EXPECT_TRUE(application.Terminated());
+    EXPECT_FALSE(IsWindowVisible(FormWindow()));
+}
+
 TEST_F(Win32BackendTest, ATimerTicksUntilItIsStopped) {
     auto* timer = Make<TTimer>(form, "Timer2");
     timer->SetInterval(20);
