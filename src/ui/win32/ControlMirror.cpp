@@ -129,7 +129,10 @@ HWND ControlMirror::Build(TControl& control, HWND container) {
 
 HWND ControlMirror::Create(TControl& control, HWND container) {
     const DWORD child = WS_CHILD | WS_CLIPSIBLINGS;
-    const int id = nextId_++;
+    // Identifiers stay clear of IDOK and IDCANCEL, which the dialog keys look for, and within
+    // the 16 bits of a command notification.
+    const int id = nextId_;
+    nextId_ = nextId_ >= 0xFF00 ? kFirstControlId : nextId_ + 1;
     const auto menuId = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
     HINSTANCE instance = GetModuleHandleW(nullptr);
     auto system = [&](const wchar_t* windowClass, DWORD style, DWORD exStyle = 0) {
