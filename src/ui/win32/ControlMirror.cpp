@@ -267,9 +267,11 @@ void ControlMirror::Apply(TControl& control, Property property) {
         ApplyFont(control, window);
         break;
     case Property::Color:
-    case Property::Cursor:
-        InvalidateRect(window, nullptr, TRUE);
+        // Controls that show their container through take its new colour too.
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         break;
+    case Property::Cursor:
+        break; // asked for on every WM_SETCURSOR
     case Property::Appearance:
         ApplyAppearance(control, window);
         break;

@@ -639,6 +639,15 @@ TEST_F(Win32BackendTest, ThePictureIsDrawnInTheModelsColours) {
     // Beyond the picture the panel's white shows.
     EXPECT_EQ(GetPixel(dc, 50, 40), RGB(255, 255, 255));
     ReleaseDC(image, dc);
+
+    // The panel around it, in a colour changed while shown: inside its two bevels.
+    form->Panel1->SetColor(RGB(0, 0, 128));
+    HWND panel = Window(*form->Panel1);
+    UpdateWindow(panel);
+    dc = GetDC(panel);
+    EXPECT_EQ(GetPixel(dc, 8, 80), RGB(0, 0, 128));
+    EXPECT_NE(GetPixel(dc, 0, 0), RGB(0, 0, 128));
+    ReleaseDC(panel, dc);
 }
 
 TEST_F(Win32BackendTest, AResizedWindowKeepsItsAlignedControlsAtTheEdgesAndTheModelAsItIs) {
