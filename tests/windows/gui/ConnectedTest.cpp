@@ -1,0 +1,165 @@
+// Against the Linux emulator that run-against-emulator.sh starts: the connection dialog over
+// the LAN converter (UDP 127.0.0.1) and over COM1 (the prefix's com1 leads to the emulator's
+// pty), the module's identification in the dialog and then in the main window's status bar;
+// over that connection the status register shows the module's bits, the immediate outputs
+// reach the module (the emulator's log shows its outputs) and the restart is sent. "&Konec"
+// writes the interface and its parameters into the settings file.
+#include "ProgramFixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace ostrevan::wingui {
+namespace {
+
+using Texts = std::vector<std::wstring>;
+
+const std::wstring kConnectedPrefix = L"Připojení úspěšně inicializováno. Připojen modul   ";
+// An exchange must be answered: generous for a loaded machine and Wine's serial port.
+constexpr std::chrono::milliseconds kExchangeWait{20000};
+constexpr std::chrono::milliseconds kPoll{100};
+
+class Connected : public ProgramFixture {
+protected:
+    void SetUp() override {
+        const char* port = std::getenv("OSTREVAN_E2E_UDP_PORT");
+        const char* logs = std::getenv("OSTREVAN_E2E_LOG_DIR");
+        if (port == nullptr || logs == nullptr) {
+            GTEST_SKIP() << "no emulator: build ostrevan-emulator in the default preset";
+        }
+        udpPort_ = port;
+        logFolder_ = logs;
+        ProgramFixture::SetUp();
+    }
+
+    // The emulator's own account of what the module did.
+    std::string EmulatorLog() const {
+        std::ifstream file(FromHostPath(logFolder_) / "torlink2.log", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    bool EmulatorLogShows(const std::string& line) const {
+        return testsupport::WaitUntil([&] { return EmulatorLog().find(line) != std::string::npos; },
+                                      kExchangeWait, kPoll);
+    }
+
+    // Fills the connection dialog for the interface at position, connects and closes it;
+    // the module's name as the dialog reported it.
+    std::wstring Connect(int position,
+                         const std::vector<std::pair<std::wstring, std::wstring>>& fields,
+                         const std::string& picture) {
+        HWND dialog = OpenFromMenu({L"&Připojení"}, L"FormPripojeni");
+        if (dialog == nullptr) {
+            return {};
+        }
+        HWND interfaces = Control(dialog, L"ComboBox2");
+        EXPECT_TRUE(interfaces != nullptr && ChooseComboItem(interfaces, position));
+        for (const auto& [name, text] : fields) {
+            HWND edit = Control(dialog, name);
+            EXPECT_TRUE(edit != nullptr && IsWindowVisible(edit)) << Utf8(name) << " not shown";
+            EXPECT_TRUE(TypeText(edit, text)) << Utf8(name);
+        }
+        HWND status = Control(dialog, L"Panel1");
+        HWND connect = Control(dialog, L"Button1");
+        if (status == nullptr || connect == nullptr) {
+            return {};
+        }
+        Click(connect);
+        const std::wstring shown = WaitForTextStarting(status, kConnectedPrefix, kExchangeWait);
+        EXPECT_EQ(shown.rfind(kConnectedPrefix, 0), 0u) << Utf8(shown) << "\n--- emulator:\n"
+                                                        << EmulatorLog();
+        Screenshot(dialog, picture);
+        CloseWithButton(dialog, L"FormPripojeni", L"Button2");
+        return shown.size() > kConnectedPrefix.size() ? shown.substr(kConnectedPrefix.size())
+                                                      : std::wstring{};
+    }
+
+    void ExpectStatusBarShows(const std::wstring& module) {
+        EXPECT_EQ(module.rfind(L"QV-815A", 0), 0u) << Utf8(module);
+        EXPECT_EQ(MainStatusTexts(),
+                  (Texts{L" Modul  " + module, L" Adresa  1", L" Rychlost  9600Bd", L""}));
+    }
+
+    std::wstring StatusOf(HWND dialog, const std::wstring& wanted) {
+        HWND bar = Control(dialog, L"StatusBar1");
+        Texts texts;
+        testsupport::WaitUntil(
+            [&] {
+                texts = bar != nullptr ? StatusBarTexts(bar) : Texts{};
+                return !texts.empty() && texts[0] == wanted;
+            },
+            kExchangeWait, kPoll);
+        return texts.empty() ? L"(no status bar)" : texts[0];
+    }
+
+    std::string udpPort_;
+    std::string logFolder_;
+};
+
+TEST_F(Connected, OverTheLanConverterTheDialogsReachTheModule) {
+    const std::wstring port(udpPort_.begin(), udpPort_.end());
+    const std::wstring module = Connect(
+        4, {{L"Edit2", L"127.0.0.1"}, {L"Edit3", port}, {L"Edit4", L"5000"}, {L"Edit1", L"1"}},
+        "FormPripojeni-connected-lan");
+    ExpectStatusBarShows(module);
+    Screenshot(main, "Form1-connected");
+
+    // The status register: PWR (bit 4) is set in a module just started, and "Vynulovat"
+    // clears it.
+    if (HWND dialog = OpenFromMenu({L"&Okamžité hodnoty", L"Status registr"}, L"Form15")) {
+        HWND power = Control(dialog, L"Label37");
+        ASSERT_NE(power, nullptr);
+        EXPECT_EQ(WaitForText(power, {L"1"}, kExchangeWait), L"1");
+        EXPECT_EQ(StatusOf(dialog, L" V pořádku"), L" V pořádku");
+        Screenshot(dialog, "Form15-connected");
+        Click(Control(dialog, L"Button2"));
+        EXPECT_EQ(WaitForText(power, {L"0"}, kExchangeWait), L"0");
+        CloseWithButton(dialog, L"Form15", L"Button1");
+    }
+
+    // Immediate outputs: DOUT0 and DOUT2 written, the module's outputs follow.
+    if (HWND dialog = OpenFromMenu({L"&Okamžité hodnoty", L"Digitální výstupy"}, L"Form9")) {
+        for (const wchar_t* name : {L"CheckBox1", L"CheckBox3"}) {
+            HWND box = Control(dialog, name);
+            ASSERT_NE(box, nullptr);
+            Click(box);
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return IsChecked(box); }, kWindowWait, kPoll))
+                << Utf8(name);
+        }
+        Click(Control(dialog, L"Button1"));
+        EXPECT_EQ(StatusOf(dialog, L" Data zapsána"), L" Data zapsána");
+        EXPECT_TRUE(EmulatorLogShows("OUTPUTS 00000005")) << EmulatorLog();
+        Screenshot(dialog, "Form9-written");
+        CloseWithButton(dialog, L"Form9", L"Button2");
+    }
+
+    if (HWND dialog = OpenFromMenu({L"&Nastavení", L"Restart modulu"}, L"FormRestartModulu")) {
+        Click(Control(dialog, L"Button1"));
+        EXPECT_EQ(StatusOf(dialog, L" Modul restartován."), L" Modul restartován.");
+        EXPECT_TRUE(EmulatorLogShows("(restart)")) << EmulatorLog();
+        Screenshot(dialog, "FormRestartModulu-restarted");
+        CloseWithButton(dialog, L"FormRestartModulu", L"Button2");
+    }
+
+    CloseProgram();
+    const std::string ini = SettingsFileBytes();
+    for (const std::string& line : {std::string("Rozhran\xED=KX-330"), std::string("[KX-330]"),
+                                    std::string("IP adresa=127.0.0.1"), "UDP port=" + udpPort_,
+                                    std::string("UDP timeout=5000")}) {
+        EXPECT_NE(ini.find(line), std::string::npos) << line << " missing from:\n" << ini;
+    }
+}
+
+TEST_F(Connected, OverComOneTheModuleIsIdentified) {
+    const std::wstring module =
+        Connect(0, {{L"Edit2", L"1"}, {L"Edit1", L"1"}}, "FormPripojeni-connected-com1");
+    ExpectStatusBarShows(module);
+    CloseProgram();
+    const std::string ini = SettingsFileBytes();
+    for (const char* line : {"Rozhran\xED=COMx", "[COMx]", "\xC8\xEDslo portu=1"}) {
+        EXPECT_NE(ini.find(line), std::string::npos) << line << " missing from:\n" << ini;
+    }
+}
+
+} // namespace
+} // namespace ostrevan::wingui

@@ -1,0 +1,89 @@
+#include "ProgramUnderTest.h"
+
+#include <vector>
+
+namespace ostrevan::wingui {
+
+namespace {
+
+bool IsProgramFile(const std::filesystem::path& file) {
+    const std::wstring name = file.filename().wstring();
+    return name == L"Ostrevan.exe" ||
+           (name.rfind(L"KXD", 0) == 0 && file.extension().wstring() == L".DLL");
+}
+
+} // namespace
+
+std::filesystem::path BuildOutputFolder() {
+    std::vector<wchar_t> path(32768);
+    const DWORD size = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    return std::filesystem::path(std::wstring(path.data(), size)).parent_path();
+}
+
+std::filesystem::path FromHostPath(const std::string& hostPath) {
+    std::string windows = "Z:" + hostPath;
+    for (char& c : windows) {
+        c = c == '/' ? '\\' : c;
+    }
+    return std::filesystem::u8path(windows);
+}
+
+std::unique_ptr<ProgramUnderTest> ProgramUnderTest::Start(std::string& error) {
+    std::unique_ptr<ProgramUnderTest> program(new ProgramUnderTest);
+    const auto folder = program->Folder();
+    int copied = 0;
+    std::error_code failure;
+    for (const auto& entry : std::filesystem::directory_iterator(BuildOutputFolder())) {
+        if (IsProgramFile(entry.path())) {
+            std::filesystem::copy_file(entry.path(), folder / entry.path().filename(), failure);
+            if (failure) {
+                error = "cannot copy " + entry.path().string() + ": " + failure.message();
+                return nullptr;
+            }
+            ++copied;
+        }
+    }
+    if (copied != 8) {
+        error = "expected Ostrevan.exe and seven KXD*.DLL beside the test program, found " +
+                std::to_string(copied) + " files";
+        return nullptr;
+    }
+
+    std::wstring commandLine = L"\"" + (folder / L"Ostrevan.exe").wstring() + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.wstring().c_str(), &startup, &info)) {
+        error = "CreateProcessW failed with " + std::to_string(GetLastError());
+        return nullptr;
+    }
+    CloseHandle(info.hThread);
+    program->process_ = info.hProcess;
+    program->processId_ = info.dwProcessId;
+    return program;
+}
+
+ProgramUnderTest::~ProgramUnderTest() {
+    if (process_ == nullptr) {
+        return;
+    }
+    if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(process_, 1);
+        WaitForSingleObject(process_, 10000);
+    }
+    CloseHandle(process_);
+}
+
+std::filesystem::path ProgramUnderTest::Folder() const {
+    return std::filesystem::u8path(folder_.Path());
+}
+
+bool ProgramUnderTest::WaitForExit(std::chrono::milliseconds limit, DWORD& exitCode) const {
+    if (WaitForSingleObject(process_, static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0) {
+        return false;
+    }
+    return GetExitCodeProcess(process_, &exitCode) != 0;
+}
+
+} // namespace ostrevan::wingui
