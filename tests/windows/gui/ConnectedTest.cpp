@@ -117,7 +117,8 @@ TEST_F(Connected, OverTheLanConverterTheDialogsReachTheModule) {
         CloseWithButton(dialog, L"Form15", L"Button1");
     }
 
-    // Immediate outputs: DOUT0 and DOUT2 written, the module's outputs follow.
+    // Immediate outputs: DOUT0 and DOUT2 written; the module receives that word (its physical
+    // outputs show it through the output negation).
     if (HWND dialog = OpenFromMenu({L"&Okamžité hodnoty", L"Digitální výstupy"}, L"Form9")) {
         for (const wchar_t* name : {L"CheckBox1", L"CheckBox3"}) {
             HWND box = Control(dialog, name);
@@ -128,7 +129,7 @@ TEST_F(Connected, OverTheLanConverterTheDialogsReachTheModule) {
         }
         Click(Control(dialog, L"Button1"));
         EXPECT_EQ(StatusOf(dialog, L" Data zapsána"), L" Data zapsána");
-        EXPECT_TRUE(EmulatorLogShows("OUTPUTS 00000005")) << EmulatorLog();
+        EXPECT_TRUE(EmulatorLogShows("(set outputs 0x00000005)")) << EmulatorLog();
         Screenshot(dialog, "Form9-written");
         CloseWithButton(dialog, L"Form9", L"Button2");
     }
