@@ -15,6 +15,7 @@ namespace {
 
 using Texts = std::vector<std::wstring>;
 
+const std::wstring kReadDone = L" Konfigurace přečtena.";
 const std::wstring kConnectedPrefix = L"Připojení úspěšně inicializováno. Připojen modul   ";
 // An exchange must be answered: generous for a loaded machine and Wine's serial port.
 constexpr std::chrono::milliseconds kExchangeWait{20000};
@@ -76,8 +77,8 @@ protected:
 
     void ExpectStatusBarShows(const std::wstring& module) {
         EXPECT_EQ(module.rfind(L"QV-815A", 0), 0u) << Utf8(module);
-        EXPECT_EQ(MainStatusTexts(),
-                  (Texts{L" Modul  " + module, L" Adresa  1", L" Rychlost  9600Bd", L""}));
+        const Texts wanted{L" Modul  " + module, L" Adresa  1", L" Rychlost  9600Bd", L""};
+        EXPECT_EQ(WaitForMainStatus(wanted), wanted);
     }
 
     std::wstring StatusOf(HWND dialog, const std::wstring& wanted) {
@@ -103,6 +104,30 @@ TEST_F(Connected, OverTheLanConverterTheDialogsReachTheModule) {
         "FormPripojeni-connected-lan");
     ExpectStatusBarShows(module);
     Screenshot(main, "Form1-connected");
+
+    // The communication settings and the output configuration as the module keeps them.
+    if (HWND dialog = OpenFromMenu({L"&Nastavení", L"Adresa, rychlost"}, L"FormNastavAdr")) {
+        Click(Control(dialog, L"Button2"));
+        EXPECT_EQ(StatusOf(dialog, kReadDone), kReadDone) << EmulatorLog();
+        EXPECT_EQ(WindowText(Control(dialog, L"Edit1")), L"1");
+        HWND rates = Control(dialog, L"ComboBox1");
+        HWND protocols = Control(dialog, L"ComboBox2");
+        ASSERT_TRUE(rates != nullptr && protocols != nullptr);
+        EXPECT_EQ(WindowText(rates), L"9600 Bd");
+        EXPECT_EQ(WindowText(protocols), L"Torlink-2");
+        Screenshot(dialog, "FormNastavAdr-read");
+        CloseWithButton(dialog, L"FormNastavAdr", L"Button4");
+    }
+    if (HWND dialog = OpenFromMenu({L"&Nastavení", L"Digitální výstupy"}, L"FormNastavDOUT")) {
+        Click(Control(dialog, L"Button2"));
+        EXPECT_EQ(StatusOf(dialog, kReadDone), kReadDone) << EmulatorLog();
+        // The emulated module negates every output and starts them all off.
+        for (const wchar_t* negation : {L"CheckBox33", L"CheckBox64"}) {
+            EXPECT_TRUE(IsChecked(Control(dialog, negation))) << Utf8(negation);
+        }
+        Screenshot(dialog, "FormNastavDOUT-read");
+        CloseWithButton(dialog, L"FormNastavDOUT", L"Button4");
+    }
 
     // The status register: PWR (bit 4) is set in a module just started, and "Vynulovat"
     // clears it.

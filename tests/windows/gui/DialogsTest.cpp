@@ -24,6 +24,8 @@ struct DialogCase {
     // The button that needs a module (empty: none), answered in the status bar.
     std::wstring moduleButton;
     std::wstring closeButton;
+    // The control that has the focus when the dialog opens (empty: not checked).
+    std::wstring focused;
 };
 
 void PrintTo(const DialogCase& dialog, std::ostream* out) {
@@ -45,6 +47,12 @@ TEST_P(Dialogs, OpenFromTheMenuShowTheirControlsAndClose) {
     HWND dialog = OpenFromMenu(c.menuPath, c.form);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(WindowText(dialog), c.caption);
+    if (!c.focused.empty()) {
+        HWND focused = Control(dialog, c.focused);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return FocusedWindow(dialog) == focused; },
+                                           kWindowWait, std::chrono::milliseconds(100)))
+            << "the focus is on " << Utf8(ComponentName(FocusedWindow(dialog)));
+    }
     for (const auto& [name, text] : c.texts) {
         if (HWND control = Control(dialog, name)) {
             EXPECT_EQ(WindowText(control), text) << Utf8(name);
@@ -91,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                       L"115200 Bd"}},
                     {L"ComboBox3", {L"sudá", L"lichá", L"žádná"}}},
                    L"Button2",
-                   L"Button4"},
+                   L"Button4",
+                   L"Edit1"},
         DialogCase{"FormNastavDOUT",
                    {L"&Nastavení", L"Digitální výstupy"},
                    L"FormNastavDOUT",
@@ -103,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {L"Label1", L"Doba platnosti [1-255s]"}},
                    {},
                    L"Button2",
-                   L"Button4"},
+                   L"Button4",
+                   L"CheckBox33"},
         DialogCase{"FormRestartModulu",
                    {L"&Nastavení", L"Restart modulu"},
                    L"FormRestartModulu",
@@ -113,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {L"Button2", L"Cancel"}},
                    {},
                    L"Button1",
+                   L"Button2",
                    L"Button2"},
         DialogCase{"Form9",
                    {L"&Okamžité hodnoty", L"Digitální výstupy"},
@@ -125,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {L"Button3", L"Start  \"Běžící 1\""}},
                    {},
                    L"Button1",
-                   L"Button2"},
+                   L"Button2",
+                   L""},
         DialogCase{"Form15",
                    {L"&Okamžité hodnoty", L"Status registr"},
                    L"Form15",
@@ -133,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{L"Label33", L"0"}, {L"Button2", L"Vynulovat"}, {L"Button1", L"Cancel"}},
                    {},
                    L"Button2",
-                   L"Button1"},
+                   L"Button1",
+                   L""},
         DialogCase{"FormOProgramu",
                    {L"Nápověda", L"O programu"},
                    L"FormOProgramu",
@@ -141,8 +154,24 @@ INSTANTIATE_TEST_SUITE_P(
                    {{L"Label2", L"Verze  3.00"}, {L"Button1", L"Ok"}},
                    {},
                    L"",
-                   L"Button1"}),
+                   L"Button1",
+                   L""}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The frame's close button closes a dialog, and the main window as "&Konec" does.
+class FrameCloseButton : public ProgramFixture {};
+
+TEST_F(FrameCloseButton, ClosesTheAboutBoxAndThenTheProgramWithItsSettings) {
+    HWND about = OpenFromMenu({L"Nápověda", L"O programu"}, L"FormOProgramu");
+    ASSERT_NE(about, nullptr);
+    PostMessageW(about, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(WaitForFormGone(program->ProcessId(), L"FormOProgramu"));
+    PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    DWORD exitCode = 1;
+    ASSERT_TRUE(program->WaitForExit(kWindowWait, exitCode)) << "the program did not end";
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_NE(SettingsFileBytes().find("Rozhran\xED=COMx"), std::string::npos);
+}
 
 // Cancelled without connecting, with the defaults in force, the status bar shows the address
 // and rate of the settings and no module.
@@ -169,7 +198,8 @@ TEST_F(ConnectionDialog, ShowsTheDefaultsAndCancelPutsThemIntoTheStatusBar) {
     Screenshot(dialog, "FormPripojeni");
 
     CloseWithButton(dialog, L"FormPripojeni", L"Button2");
-    EXPECT_EQ(MainStatusTexts(), (Texts{L" Modul  ", L" Adresa  1", L" Rychlost  9600Bd", L""}));
+    const Texts wanted{L" Modul  ", L" Adresa  1", L" Rychlost  9600Bd", L""};
+    EXPECT_EQ(WaitForMainStatus(wanted), wanted);
 }
 
 } // namespace

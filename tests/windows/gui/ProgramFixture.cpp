@@ -130,4 +130,12 @@ std::vector<std::wstring> ProgramFixture::MainStatusTexts() {
     return bar != nullptr ? StatusBarTexts(bar) : std::vector<std::wstring>{};
 }
 
+std::vector<std::wstring>
+ProgramFixture::WaitForMainStatus(const std::vector<std::wstring>& wanted) {
+    std::vector<std::wstring> texts;
+    testsupport::WaitUntil([&] { return (texts = MainStatusTexts()) == wanted; }, kWindowWait,
+                           kPoll);
+    return texts;
+}
+
 } // namespace ostrevan::wingui

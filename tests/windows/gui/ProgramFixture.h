@@ -37,6 +37,9 @@ protected:
     // The settings file beside the program, as bytes; empty when it does not exist.
     std::string SettingsFileBytes() const;
     std::vector<std::wstring> MainStatusTexts();
+    // The main window writes its status bar once the dialog's modal run has returned, a
+    // moment after the dialog's window went: waits for the texts wanted, returns the last read.
+    std::vector<std::wstring> WaitForMainStatus(const std::vector<std::wstring>& wanted);
 
     std::unique_ptr<ProgramUnderTest> program;
     HWND main = nullptr;

@@ -118,6 +118,13 @@ HWND FindControl(HWND form, const std::wstring& componentName) {
     return found;
 }
 
+HWND FocusedWindow(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus
+                                                                              : nullptr;
+}
+
 HWND FindControlByClassAndText(HWND form, const std::wstring& className, const std::wstring& text) {
     HWND found = nullptr;
     ForEachDescendant(form, [&](HWND child) {

@@ -32,6 +32,8 @@ bool WaitForFormGone(DWORD processId, const std::wstring& nameOrCaption,
 
 // A descendant (a control in a panel or group frame too); null when there is none.
 HWND FindControl(HWND form, const std::wstring& componentName);
+// The window with the keyboard focus on the thread of the given window; null when none.
+HWND FocusedWindow(HWND window);
 HWND FindControlByClassAndText(HWND form, const std::wstring& className, const std::wstring& text);
 
 } // namespace ostrevan::wingui
