@@ -156,6 +156,34 @@ TEST_F(Connected, OverTheLanConverterTheDialogsReachTheModule) {
         EXPECT_EQ(StatusOf(dialog, L" Data zapsána"), L" Data zapsána");
         EXPECT_TRUE(EmulatorLogShows("(set outputs 0x00000005)")) << EmulatorLog();
         Screenshot(dialog, "Form9-written");
+
+        // The running one walks on the dialog's 500 ms timer: one output after the other.
+        HWND running = Control(dialog, L"Button3");
+        HWND write = Control(dialog, L"Button1");
+        ASSERT_TRUE(running != nullptr && write != nullptr);
+        Click(running);
+        EXPECT_EQ(WaitForText(running, {L"Stop  \"Běžící 1\""}), L"Stop  \"Běžící 1\"");
+        EXPECT_FALSE(IsWindowEnabled(write)) << "Zapsat stays off while the running one walks";
+        EXPECT_TRUE(testsupport::WaitUntil(
+            [&] {
+                const std::string log = EmulatorLog();
+                const auto first = log.find("(set outputs 0x00000001)");
+                const auto second = log.find("(set outputs 0x00000002)", first);
+                return first != std::string::npos && second != std::string::npos &&
+                       log.find("(set outputs 0x00000004)", second) != std::string::npos;
+            },
+            kExchangeWait, kPoll))
+            << EmulatorLog();
+        Screenshot(dialog, "Form9-running");
+        Click(running);
+        EXPECT_EQ(WaitForText(running, {L"Start  \"Běžící 1\""}), L"Start  \"Běžící 1\"");
+        EXPECT_TRUE(IsWindowEnabled(write));
+        int ticked = 0;
+        for (int n = 1; n <= 32; ++n) {
+            HWND box = Control(dialog, L"CheckBox" + std::to_wstring(n));
+            ticked += box != nullptr && IsChecked(box) ? 1 : 0;
+        }
+        EXPECT_EQ(ticked, 1) << "one output at a time";
         CloseWithButton(dialog, L"Form9", L"Button2");
     }
 
