@@ -6,11 +6,10 @@ namespace ostrevan::wingui {
 
 namespace {
 
-bool IsProgramFile(const std::filesystem::path& file) {
-    const std::wstring name = file.filename().wstring();
-    return name == L"Ostrevan.exe" ||
-           (name.rfind(L"KXD", 0) == 0 && file.extension().wstring() == L".DLL");
-}
+// The program and the seven stand-in libraries it loads by bare name from its own folder.
+constexpr const wchar_t* kProgramFiles[] = {L"Ostrevan.exe", L"KXDCOM.DLL", L"KXD204.DLL",
+                                            L"KXD310.DLL",   L"KXD320.DLL", L"KXD330.DLL",
+                                            L"KXDMCOM.DLL",  L"KXD340Q.DLL"};
 
 } // namespace
 
@@ -31,22 +30,14 @@ std::filesystem::path FromHostPath(const std::string& hostPath) {
 std::unique_ptr<ProgramUnderTest> ProgramUnderTest::Start(std::string& error) {
     std::unique_ptr<ProgramUnderTest> program(new ProgramUnderTest);
     const auto folder = program->Folder();
-    int copied = 0;
-    std::error_code failure;
-    for (const auto& entry : std::filesystem::directory_iterator(BuildOutputFolder())) {
-        if (IsProgramFile(entry.path())) {
-            std::filesystem::copy_file(entry.path(), folder / entry.path().filename(), failure);
-            if (failure) {
-                error = "cannot copy " + entry.path().string() + ": " + failure.message();
-                return nullptr;
-            }
-            ++copied;
+    for (const wchar_t* name : kProgramFiles) {
+        std::error_code failure;
+        std::filesystem::copy_file(BuildOutputFolder() / name, folder / name, failure);
+        if (failure) {
+            error =
+                "cannot copy " + (BuildOutputFolder() / name).string() + ": " + failure.message();
+            return nullptr;
         }
-    }
-    if (copied != 8) {
-        error = "expected Ostrevan.exe and seven KXD*.DLL beside the test program, found " +
-                std::to_string(copied) + " files";
-        return nullptr;
     }
 
     std::wstring commandLine = L"\"" + (folder / L"Ostrevan.exe").wstring() + L"\"";
