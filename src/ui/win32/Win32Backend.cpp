@@ -360,7 +360,8 @@ void Win32Backend::Impl::ApplyFormProperty(FormState& state, Property property) 
         }
         break;
     case Property::Color:
-        InvalidateRect(window, nullptr, TRUE);
+        // Controls that show the form through take its new colour too.
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         break;
     default:
         break;
