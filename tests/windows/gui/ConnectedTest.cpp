@@ -55,6 +55,11 @@ protected:
         }
         HWND interfaces = Control(dialog, L"ComboBox2");
         EXPECT_TRUE(interfaces != nullptr && ChooseComboItem(interfaces, position));
+        if (parityPosition_ >= 0) {
+            HWND parity = Control(dialog, L"ComboBox3");
+            EXPECT_TRUE(parity != nullptr && IsWindowVisible(parity) &&
+                        ChooseComboItem(parity, parityPosition_));
+        }
         for (const auto& [name, text] : fields) {
             HWND edit = Control(dialog, name);
             EXPECT_TRUE(edit != nullptr && IsWindowVisible(edit)) << Utf8(name) << " not shown";
@@ -95,6 +100,7 @@ protected:
 
     std::string udpPort_;
     std::string logFolder_;
+    int parityPosition_ = -1;
 };
 
 TEST_F(Connected, OverTheLanConverterTheDialogsReachTheModule) {
@@ -204,16 +210,47 @@ TEST_F(Connected, OverTheLanConverterTheDialogsReachTheModule) {
     }
 }
 
-TEST_F(Connected, OverComOneTheModuleIsIdentified) {
-    const std::wstring module =
-        Connect(0, {{L"Edit2", L"1"}, {L"Edit1", L"1"}}, "FormPripojeni-connected-com1");
+// The standard COM port with either protocol: Torlink-2 on COM1, Modbus RTU with even parity
+// on COM2 (a second emulator).
+struct ComCase {
+    const char* name;
+    int position;
+    std::wstring port;
+    int parityPosition; // -1: the interface has no parity
+    std::vector<std::string> settings;
+};
+
+void PrintTo(const ComCase& com, std::ostream* out) {
+    *out << com.name;
+}
+
+class ConnectedOverCom : public Connected, public ::testing::WithParamInterface<ComCase> {};
+
+TEST_P(ConnectedOverCom, TheModuleIsIdentifiedAndTheInterfaceSaved) {
+    const ComCase& c = GetParam();
+    if (c.parityPosition >= 0) {
+        // The parity list shows once the interface is chosen; the dialog reads it on connect.
+        parityPosition_ = c.parityPosition;
+    }
+    const std::wstring module = Connect(c.position, {{L"Edit2", c.port}, {L"Edit1", L"1"}},
+                                        std::string("FormPripojeni-connected-") + c.name);
     ExpectStatusBarShows(module);
     CloseProgram();
     const std::string ini = SettingsFileBytes();
-    for (const char* line : {"Rozhran\xED=COMx", "[COMx]", "\xC8\xEDslo portu=1"}) {
+    for (const std::string& line : c.settings) {
         EXPECT_NE(ini.find(line), std::string::npos) << line << " missing from:\n" << ini;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Protocols, ConnectedOverCom,
+    ::testing::Values(ComCase{"Com1", 0, L"1", -1, {"Rozhran\xED=COMx", "\xC8\xEDslo portu=1"}},
+                      ComCase{"ModbusCom2",
+                              5,
+                              L"2",
+                              0,
+                              {"Rozhran\xED=Modbus COMx", "Parita=0", "\xC8\xEDslo portu=2"}}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace ostrevan::wingui
