@@ -1,6 +1,6 @@
-// Against the Linux emulator that run-against-emulator.sh starts: the connection dialog over
-// the LAN converter (UDP 127.0.0.1) and over COM1 (the prefix's com1 leads to the emulator's
-// pty), the module's identification in the dialog and then in the main window's status bar;
+// Against the Linux emulators that run-against-emulator.sh starts: the connection dialog over
+// the LAN converter (UDP 127.0.0.1), over COM1 with Torlink-2 and over COM2 with Modbus RTU (the
+// prefix's com1 and com2 lead to the emulators' ptys), the module's identification in the dialog and then in the main window's status bar;
 // over that connection the status register shows the module's bits, the immediate outputs
 // reach the module (the emulator's log shows its outputs) and the restart is sent. "&Konec"
 // writes the interface and its parameters into the settings file.
