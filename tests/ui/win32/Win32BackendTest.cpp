@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -287,6 +288,38 @@ TEST_F(Win32BackendTest, EveryControlIsANamedSystemControlAtTheModelsPlace) {
         EXPECT_EQ(place.right - place.left, c.Control->Width());
         EXPECT_EQ(place.bottom - place.top, c.Control->Height());
     }
+}
+
+// The program declares itself aware of the system's DPI (its manifest); so does the test.
+const bool dpiAware = SetProcessDPIAware() != FALSE;
+
+// Run on a screen of another resolution (OSTREVAN_WINE_DPI under Wine): every length of the
+// model grows with it, the frame excepted.
+TEST_F(Win32BackendTest, AtAnotherSystemDpiTheLayoutGrowsWithIt) {
+    ASSERT_TRUE(dpiAware);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    if (dpi == 96) {
+        GTEST_SKIP() << "the screen has 96 DPI: the layout is the model's pixels";
+    }
+    auto scaled = [dpi](int length) { return MulDiv(length, dpi, 96); };
+    RECT client;
+    GetClientRect(FormWindow(), &client);
+    EXPECT_EQ(client.right, scaled(form->ClientWidth()));
+    EXPECT_EQ(client.bottom, scaled(form->ClientHeight()));
+    for (TControl* control : std::initializer_list<TControl*>{form->Edit1, form->Button1,
+                                                              form->RadioButton2, form->Image1}) {
+        SCOPED_TRACE(control->Name());
+        const RECT place = PlaceOf(Window(*control));
+        EXPECT_EQ(place.left, scaled(control->Left()));
+        EXPECT_EQ(place.top, scaled(control->Top()));
+        EXPECT_EQ(place.right, scaled(control->Left()) + scaled(control->Width()));
+        EXPECT_EQ(place.bottom, scaled(control->Top()) + scaled(control->Height()));
+    }
+    int edges[2] = {};
+    SendMessageW(Window(*form->StatusBar1), SB_GETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+    EXPECT_EQ(edges[0], scaled(120));
 }
 
 TEST_F(Win32BackendTest, ControlsDrawInTheModelsFontInTheCentralEuropeanCharacterSet) {
