@@ -1,9 +1,9 @@
 // Against the Linux emulators that run-against-emulator.sh starts: the connection dialog over
 // the LAN converter (UDP 127.0.0.1), over COM1 with Torlink-2 and over COM2 with Modbus RTU (the
-// prefix's com1 and com2 lead to the emulators' ptys), the module's identification in the dialog and then in the main window's status bar;
-// over that connection the status register shows the module's bits, the immediate outputs
-// reach the module (the emulator's log shows its outputs) and the restart is sent. "&Konec"
-// writes the interface and its parameters into the settings file.
+// prefix's com1 and com2 lead to the emulators' ptys), the module's identification in the dialog
+// and then in the main window's status bar; over that connection the status register shows the
+// module's bits, the immediate outputs reach the module (the emulator's log shows its outputs) and
+// the restart is sent. "&Konec" writes the interface and its parameters into the settings file.
 #include "ProgramFixture.h"
 
 #include <cstdlib>
@@ -33,6 +33,10 @@ protected:
         logFolder_ = logs;
         ProgramFixture::SetUp();
     }
+
+    // The LAN converter's address is loopback from the start: should typing not reach the
+    // program, it must not send to the default address, which is never a destination here.
+    std::string InitialSettings() const override { return "[KX-330]\r\nIP adresa=127.0.0.1\r\n"; }
 
     // The emulator's own account of what the module did.
     std::string EmulatorLog() const {

@@ -69,7 +69,7 @@ std::wstring WaitForTextStarting(HWND control, const std::wstring& prefix,
 
 void ProgramFixture::SetUp() {
     std::string error;
-    program = ProgramUnderTest::Start(error);
+    program = ProgramUnderTest::Start(InitialSettings(), error);
     ASSERT_NE(program, nullptr) << error;
     main = WaitForForm(program->ProcessId(), kMainWindowName);
     ASSERT_NE(main, nullptr) << "no main window within " << kWindowWait.count()

@@ -24,6 +24,8 @@ inline const std::wstring kMainCaption = L" QV-815A, QV-817A  -  nastavení modu
 class ProgramFixture : public ::testing::Test {
 protected:
     void SetUp() override;
+    // The settings file the program finds at its start; none when empty.
+    virtual std::string InitialSettings() const { return {}; }
 
     // The dialog the menu command opens; null (with a failure) when it does not appear.
     HWND OpenFromMenu(const std::vector<std::wstring>& path, const std::wstring& formName);

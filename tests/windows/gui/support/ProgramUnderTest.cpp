@@ -1,5 +1,6 @@
 #include "ProgramUnderTest.h"
 
+#include <fstream>
 #include <vector>
 
 namespace ostrevan::wingui {
@@ -27,7 +28,8 @@ std::filesystem::path FromHostPath(const std::string& hostPath) {
     return std::filesystem::u8path(windows);
 }
 
-std::unique_ptr<ProgramUnderTest> ProgramUnderTest::Start(std::string& error) {
+std::unique_ptr<ProgramUnderTest> ProgramUnderTest::Start(const std::string& settings,
+                                                          std::string& error) {
     std::unique_ptr<ProgramUnderTest> program(new ProgramUnderTest);
     const auto folder = program->Folder();
     for (const wchar_t* name : kProgramFiles) {
@@ -36,6 +38,15 @@ std::unique_ptr<ProgramUnderTest> ProgramUnderTest::Start(std::string& error) {
         if (failure) {
             error =
                 "cannot copy " + (BuildOutputFolder() / name).string() + ": " + failure.message();
+            return nullptr;
+        }
+    }
+
+    if (!settings.empty()) {
+        std::ofstream file(folder / L"Ostrevan.ini", std::ios::binary);
+        file << settings;
+        if (!file) {
+            error = "cannot write the settings file";
             return nullptr;
         }
     }

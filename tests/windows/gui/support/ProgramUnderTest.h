@@ -16,8 +16,9 @@ namespace ostrevan::wingui {
 
 class ProgramUnderTest {
 public:
-    // Copies from the folder of the running test program; null with the reason in error.
-    static std::unique_ptr<ProgramUnderTest> Start(std::string& error);
+    // Copies from the folder of the running test program and, when settings is not empty,
+    // writes it as the settings file first; null with the reason in error.
+    static std::unique_ptr<ProgramUnderTest> Start(const std::string& settings, std::string& error);
     // A program still running is ended (the test failed before "Konec"); the folder goes.
     ~ProgramUnderTest();
     ProgramUnderTest(const ProgramUnderTest&) = delete;
