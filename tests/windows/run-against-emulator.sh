@@ -3,7 +3,8 @@
 #   run-against-emulator.sh <emulator> <wine-run> <prefix> <program.exe>
 # One emulator speaks Torlink-2 on UDP 127.0.0.1 (any free port, passed on in
 # OSTREVAN_E2E_UDP_PORT) and on a pty that the prefix's COM1 (dosdevices/com1) leads to; a
-# second one speaks Modbus RTU on the pty of COM2. Exit code
+# second one speaks Modbus RTU on the pty of COM2. Their logs (what each module did) lie in
+# the folder OSTREVAN_E2E_LOG_DIR names, as torlink2.log and modbus.log. Exit code
 # 77 (skipped) when the emulator has not been built (the default preset builds it).
 set -uo pipefail
 emulator=$1 wine_run=$2 prefix=$3
@@ -49,7 +50,7 @@ start_emulator torlink2 --pty-link "$prefix-com1"
 start_emulator modbus --protocol modbus --no-udp --pty-link "$prefix-com2"
 port=$(sed -n 's/^UDP 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/torlink2.log")
 
-OSTREVAN_E2E_UDP_PORT=$port "$wine_run" "$prefix" "$@"
+OSTREVAN_E2E_UDP_PORT=$port OSTREVAN_E2E_LOG_DIR=$work "$wine_run" "$prefix" "$@"
 status=$?
 if [ "$status" -ne 0 ]; then
     echo "--- emulator output"
