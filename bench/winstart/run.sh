@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Start-up of the Windows program under Wine: time from start to its main window painted, and
+# peak working set, of Ostrevan.exe (win64 build) against the minimal Win32 window program,
+# alternating, on a virtual display (xvfb-run):
+#   bench/winstart/run.sh [repetitions, default 15] [program in place of Ostrevan.exe]
+# (the second argument checks the harness, e.g. with the minimal program against itself).
+# Builds what it needs of the win64 preset first; prints the sizes of the Ostrevan.exe builds.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/scripts/lib/setup.sh"
+repetitions=${1:-15}
+
+build_targets win64 Ostrevan minimal-win32-window ostrevan-winstart >/dev/null
+bin=$root/build/win64/bin
+# The programs start from a folder of their own: Ostrevan.exe writes its settings file
+# beside itself at every end.
+work=$root/build/win64/winstart
+mkdir -p "$work"
+cp "$bin/Ostrevan.exe" "$bin/minimal-win32-window.exe" "$work/"
+program=${2:-$work/Ostrevan.exe}
+
+for exe in "$root/build/win32/bin/Ostrevan.exe" "$bin/Ostrevan.exe"; do
+    if [ -f "$exe" ]; then
+        echo "Size of ${exe#"$root"/}: $(stat -c %s "$exe") bytes"
+    fi
+done
+
+# A prefix of its own, with the display kept (the tests' prefix runs without one). Its
+# earlier Wine server may still serve a virtual display that is gone: wait for it to end.
+prefix=$root/build/wine64-bench-prefix
+WINEPREFIX=$prefix "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -w 2>/dev/null || true
+export OSTREVAN_WINE_DISPLAY=1
+echo "Starting ${program##*/} and minimal-win32-window.exe $repetitions times each under Wine:"
+xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+    "$root/scripts/lib/wine-run" "$prefix" "$bin/ostrevan-winstart.exe" "$repetitions" \
+    "$program" "$work/minimal-win32-window.exe"
