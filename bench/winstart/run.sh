@@ -29,7 +29,7 @@ done
 # earlier Wine server may still serve a virtual display that is gone: wait for it to end.
 prefix=$root/build/wine64-bench-prefix
 WINEPREFIX=$prefix "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -w 2>/dev/null || true
-export OSTREVAN_WINE_DISPLAY=1
+export OSTREVAN_WINE_DISPLAY=keep
 echo "Starting ${program##*/} and minimal-win32-window.exe $repetitions times each under Wine:"
 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
     "$root/scripts/lib/wine-run" "$prefix" "$bin/ostrevan-winstart.exe" "$repetitions" \
