@@ -10,16 +10,19 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/lib/setup.sh"
 repetitions=${1:-15}
 
-build_targets win64 Ostrevan minimal-win32-window ostrevan-winstart >/dev/null
+build_targets win64 distribution minimal-win32-window ostrevan-winstart >/dev/null
 bin=$root/build/win64/bin
 # The programs start from a folder of their own: Ostrevan.exe writes its settings file
-# beside itself at every end.
+# beside itself at every end. Ostrevan.exe as it ships (dist/, without debugging
+# information, which Wine would read in at every start), the minimal program stripped alike.
 work=$root/build/win64/winstart
 mkdir -p "$work"
-cp "$bin/Ostrevan.exe" "$bin/minimal-win32-window.exe" "$work/"
+cp "$root/build/win64/dist/Ostrevan/Ostrevan.exe" "$work/"
+x86_64-w64-mingw32-strip --strip-debug -o "$work/minimal-win32-window.exe" \
+    "$bin/minimal-win32-window.exe"
 program=${2:-$work/Ostrevan.exe}
 
-for exe in "$root/build/win32/bin/Ostrevan.exe" "$bin/Ostrevan.exe"; do
+for exe in "$root"/build/win{32,64}/{bin,dist/Ostrevan}/Ostrevan.exe; do
     if [ -f "$exe" ]; then
         echo "Size of ${exe#"$root"/}: $(stat -c %s "$exe") bytes"
     fi
