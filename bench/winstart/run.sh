@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up of the Windows program under Wine: time from start to its main window painted, and
 # peak working set, of Ostrevan.exe (win64 build) against the minimal Win32 window program,
-# alternating, on a virtual display (xvfb-run):
+# alternating, on a virtual display (xvfb-run, through scripts/lib/wine-gui-run):
 #   bench/winstart/run.sh [repetitions, default 15] [program in place of Ostrevan.exe]
 # (the second argument checks the harness, e.g. with the minimal program against itself).
 # Builds what it needs of the win64 preset first; prints the sizes of the Ostrevan.exe builds.
@@ -28,12 +28,9 @@ for exe in "$root"/build/win{32,64}/{bin,dist/Ostrevan}/Ostrevan.exe; do
     fi
 done
 
-# A prefix of its own, with the display kept (the tests' prefix runs without one). Its
-# earlier Wine server may still serve a virtual display that is gone: wait for it to end.
+# A prefix of its own (the tests' one runs without a display), on a virtual screen that
+# wine-gui-run gives it with a Wine server that lives as long as that screen.
 prefix=$root/build/wine64-bench-prefix
-WINEPREFIX=$prefix "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -w 2>/dev/null || true
-export OSTREVAN_WINE_DISPLAY=keep
 echo "Starting ${program##*/} and minimal-win32-window.exe $repetitions times each under Wine:"
-xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-    "$root/scripts/lib/wine-run" "$prefix" "$bin/ostrevan-winstart.exe" "$repetitions" \
+"$root/scripts/lib/wine-gui-run" "$prefix" "$bin/ostrevan-winstart.exe" "$repetitions" \
     "$program" "$work/minimal-win32-window.exe"
