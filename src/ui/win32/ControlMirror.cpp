@@ -129,7 +129,10 @@ HWND ControlMirror::Build(TControl& control, HWND container) {
 
 HWND ControlMirror::Create(TControl& control, HWND container) {
     const DWORD child = WS_CHILD | WS_CLIPSIBLINGS;
-    const int id = nextId_++;
+    // Identifiers stay clear of IDOK and IDCANCEL, which the dialog keys look for, and within
+    // the 16 bits of a command notification.
+    const int id = nextId_;
+    nextId_ = nextId_ >= 0xFF00 ? kFirstControlId : nextId_ + 1;
     const auto menuId = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
     HINSTANCE instance = GetModuleHandleW(nullptr);
     auto system = [&](const wchar_t* windowClass, DWORD style, DWORD exStyle = 0) {
@@ -264,9 +267,11 @@ void ControlMirror::Apply(TControl& control, Property property) {
         ApplyFont(control, window);
         break;
     case Property::Color:
-    case Property::Cursor:
-        InvalidateRect(window, nullptr, TRUE);
+        // Controls that show their container through take its new colour too.
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         break;
+    case Property::Cursor:
+        break; // asked for on every WM_SETCURSOR
     case Property::Appearance:
         ApplyAppearance(control, window);
         break;
@@ -363,11 +368,12 @@ void ControlMirror::ApplyAppearance(TControl& control, HWND window) {
         const bool editable = (GetWindowLongPtrW(window, GWL_STYLE) & 0x3) == CBS_DROPDOWN;
         if (editable != (combo->Style() == TComboBoxStyle::DropDown)) {
             HWND container = GetParent(window);
-            HWND after = GetWindow(window, GW_HWNDPREV);
             Forget(control);
-            HWND rebuilt = Build(control, container);
-            SetWindowPos(rebuilt, after != nullptr ? after : HWND_TOP, 0, 0, 0, 0,
-                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            Build(control, container);
+            // Its place in the tab order and its tab stop, as the model's tab list gives.
+            if (control.Parent() != nullptr) {
+                ApplyTabOrder(*control.Parent());
+            }
             return;
         }
     } else if (auto* button = As<TButton>(control)) {

@@ -66,7 +66,8 @@ private:
     std::unordered_map<HWND, TControl*> controls_;
     // Set while the backend itself writes a native control: its notifications are no input.
     bool applying_ = false;
-    int nextId_ = 100;
+    static constexpr int kFirstControlId = 100;
+    int nextId_ = kFirstControlId;
 };
 
 } // namespace ostrevan::ui::win32

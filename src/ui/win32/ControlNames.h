@@ -18,8 +18,13 @@
 // window) through GetSubMenu(menu, position) and GetMenuStringW(menu, position,
 // MF_BYPOSITION), captions as the model has them ("&Soubor", access keys included). The
 // backend assigns the command identifiers (from kFirstMenuCommand up, in the order items
-// are built); a test that wants to choose an item posts WM_COMMAND with the identifier read
-// by GetMenuItemID to the form window.
+// are built, submenus included); a test that wants to choose an item posts WM_COMMAND with
+// the identifier read by GetMenuItemID to the form window. The bar is built anew when an item
+// changes in the model: read the identifiers afresh after such a change. A hidden item is not
+// on the bar; a right-justified top-level item has MFT_RIGHTJUSTIFY in its type.
+//
+// A form that was shown and then hidden keeps its window, hidden (IsWindowVisible); a form
+// destroyed in the model takes its window and names along.
 //
 // No <windows.h> here: the names are plain wide strings.
 #pragma once

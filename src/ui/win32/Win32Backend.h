@@ -33,10 +33,13 @@
 //     command;
 //   - every form window and control window carries its component's name (ControlNames.h).
 //
-// What the tests under Wine cannot show: the look (themes, the exact pixels of edges and
-// fonts: Wine draws its own), a system DPI other than 96, real key presses and mouse clicks
-// through the input queue (the tests send the controls' own messages), and the shell's
-// answer to an opened document.
+// What the tests under Wine cannot show: the look on Windows itself (Wine draws its own
+// classic controls, without themes, and substitutes its own font for "MS Sans Serif"; on the
+// virtual screen without a window manager Wine draws the frames, whose caption buttons lack
+// their symbol font on these machines), real key presses and mouse clicks through the input
+// queue and menus opened by them (the tests post the keys and send the controls' own messages
+// and menu commands), mouse cursor shapes, and the shell's answer to an opened document. A
+// system DPI other than 96 is shown at 120 DPI.
 //
 // No <windows.h> here: native handles cross as void*.
 #pragma once

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -289,6 +290,38 @@ TEST_F(Win32BackendTest, EveryControlIsANamedSystemControlAtTheModelsPlace) {
     }
 }
 
+// The program declares itself aware of the system's DPI (its manifest); so does the test.
+const bool dpiAware = SetProcessDPIAware() != FALSE;
+
+// Run on a screen of another resolution (OSTREVAN_WINE_DPI under Wine): every length of the
+// model grows with it, the frame excepted.
+TEST_F(Win32BackendTest, AtAnotherSystemDpiTheLayoutGrowsWithIt) {
+    ASSERT_TRUE(dpiAware);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    if (dpi == 96) {
+        GTEST_SKIP() << "the screen has 96 DPI: the layout is the model's pixels";
+    }
+    auto scaled = [dpi](int length) { return MulDiv(length, dpi, 96); };
+    RECT client;
+    GetClientRect(FormWindow(), &client);
+    EXPECT_EQ(client.right, scaled(form->ClientWidth()));
+    EXPECT_EQ(client.bottom, scaled(form->ClientHeight()));
+    for (TControl* control : std::initializer_list<TControl*>{form->Edit1, form->Button1,
+                                                              form->RadioButton2, form->Image1}) {
+        SCOPED_TRACE(control->Name());
+        const RECT place = PlaceOf(Window(*control));
+        EXPECT_EQ(place.left, scaled(control->Left()));
+        EXPECT_EQ(place.top, scaled(control->Top()));
+        EXPECT_EQ(place.right, scaled(control->Left()) + scaled(control->Width()));
+        EXPECT_EQ(place.bottom, scaled(control->Top()) + scaled(control->Height()));
+    }
+    int edges[2] = {};
+    SendMessageW(Window(*form->StatusBar1), SB_GETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+    EXPECT_EQ(edges[0], scaled(120));
+}
+
 TEST_F(Win32BackendTest, ControlsDrawInTheModelsFontInTheCentralEuropeanCharacterSet) {
     const struct {
         TControl* Control;
@@ -429,6 +462,65 @@ TEST_F(Win32BackendTest, TabWalksTheControlsInTheModelsTabOrderFromTheActiveCont
     EXPECT_EQ(GetNextDlgTabItem(FormWindow(), nullptr, FALSE), Window(*form->Button2));
 }
 
+TEST_F(Win32BackendTest, APropertyChangedInTheModelReachesTheShownWindowAtOnce) {
+    const struct {
+        const char* What;
+        std::function<void(TestForm&)> Change;
+        std::function<bool(TestForm&)> Shows;
+    } cases[] = {
+        {"hidden", [](TestForm& f) { f.CheckBox1->Hide(); },
+         [this](TestForm& f) { return !IsWindowVisible(Window(*f.CheckBox1)); }},
+        {"disabled", [](TestForm& f) { f.Button2->SetEnabled(false); },
+         [this](TestForm& f) { return !IsWindowEnabled(Window(*f.Button2)); }},
+        {"caption", [](TestForm& f) { f.GroupBox1->SetCaption("Rozhraní"); },
+         [this](TestForm& f) { return TextOf(Window(*f.GroupBox1)) == L"Rozhraní"; }},
+        {"form caption", [](TestForm& f) { f.SetCaption("Nový titulek"); },
+         [this](TestForm&) { return TextOf(FormWindow()) == L"Nový titulek"; }},
+        {"bounds", [](TestForm& f) { f.Edit1->SetBounds(210, 12, 100, 23); },
+         [this](TestForm& f) {
+             const RECT place = PlaceOf(Window(*f.Edit1));
+             return place.left == 210 && place.top == 12 && place.right == 310 &&
+                    place.bottom == 35;
+         }},
+        {"read-only", [](TestForm& f) { f.Edit1->SetReadOnly(true); },
+         [this](TestForm& f) {
+             return (GetWindowLongPtrW(Window(*f.Edit1), GWL_STYLE) & ES_READONLY) != 0;
+         }},
+        {"centred label", [](TestForm& f) { f.Label1->SetAlignment(TAlignment::Center); },
+         [this](TestForm& f) {
+             return (GetWindowLongPtrW(Window(*f.Label1), GWL_STYLE) & SS_TYPEMASK) == SS_CENTER;
+         }},
+        {"default button",
+         [](TestForm& f) {
+             f.Button1->SetDefault(false);
+             f.Button2->SetDefault(true);
+         },
+         [this](TestForm& f) {
+             return (GetWindowLongPtrW(Window(*f.Button1), GWL_STYLE) & BS_TYPEMASK) ==
+                        BS_PUSHBUTTON &&
+                    (GetWindowLongPtrW(Window(*f.Button2), GWL_STYLE) & BS_TYPEMASK) ==
+                        BS_DEFPUSHBUTTON;
+         }},
+        {"renamed", [](TestForm& f) { f.Button2->SetName("ButtonStorno"); },
+         [this](TestForm& f) { return NameOf(Window(*f.Button2)) == L"ButtonStorno"; }},
+        // A combo box's style is fixed when it is made: the backend makes a new one, with the
+        // items and the selection of the model and the same place in the tab order.
+        {"combo style", [](TestForm& f) { f.ComboBox1->SetStyle(TComboBoxStyle::DropDown); },
+         [this](TestForm& f) {
+             HWND combo = Window(*f.ComboBox1);
+             return (GetWindowLongPtrW(combo, GWL_STYLE) & 0x3) == CBS_DROPDOWN &&
+                    SendMessageW(combo, CB_GETCOUNT, 0, 0) == 3 &&
+                    SendMessageW(combo, CB_GETCURSEL, 0, 0) == 1 && NameOf(combo) == L"ComboBox1" &&
+                    GetNextDlgTabItem(FormWindow(), Window(*f.Edit1), FALSE) == combo;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        c.Change(*form);
+        EXPECT_TRUE(c.Shows(*form));
+    }
+}
+
 TEST_F(Win32BackendTest, UserInputReachesTheModelThroughItsInputMethods) {
     SendMessageW(Window(*form->Button1), BM_CLICK, 0, 0);
     EXPECT_EQ(form->okClicks, 1);
@@ -515,9 +607,11 @@ TEST_F(Win32BackendTest, AModalRunDisablesTheOwnerUntilTheModelClosesTheDialog) 
     int ticks = 0;
     bool ownerEnabledMeanwhile = true;
     HWND dialogWindow = nullptr;
+    RECT dialogRect{};
     timer->OnTimer = [&] {
         ownerEnabledMeanwhile = IsWindowEnabled(FormWindow()) != FALSE;
         dialogWindow = Window(*dialog);
+        GetWindowRect(dialogWindow, &dialogRect);
         if (++ticks == 2) {
             dialog->SetModalResult(mrOk);
         }
@@ -529,11 +623,27 @@ TEST_F(Win32BackendTest, AModalRunDisablesTheOwnerUntilTheModelClosesTheDialog) 
     EXPECT_EQ(GetWindow(dialogWindow, GW_OWNER), FormWindow());
     EXPECT_FALSE(IsWindowVisible(dialogWindow));
     EXPECT_TRUE(IsWindowEnabled(FormWindow()));
+    // It stood centred over its owner, which has the focus back.
+    RECT ownerRect;
+    GetWindowRect(FormWindow(), &ownerRect);
+    EXPECT_NEAR(dialogRect.left + dialogRect.right, ownerRect.left + ownerRect.right, 2);
+    EXPECT_NEAR(dialogRect.top + dialogRect.bottom, ownerRect.top + ownerRect.bottom, 2);
+    EXPECT_EQ(GetActiveWindow(), FormWindow());
+    EXPECT_EQ(GetFocus(), Window(*form->Edit1));
 
     // The dialog's windows and names go with it.
     delete dialog;
     EXPECT_FALSE(IsWindow(dialogWindow));
     EXPECT_EQ(GlobalFindAtomW(L"FormDialog"), 0);
+}
+
+TEST_F(Win32BackendTest, TheMessageLoopRunsUntilTheMainFormIsClosed) {
+    auto* timer = Make<TTimer>(form, "Timer4");
+    timer->SetInterval(30);
+    timer->OnTimer = [this] { form->Close(); };
+    application.Run();
+    EXPECT_TRUE(application.Terminated());
+    EXPECT_FALSE(IsWindowVisible(FormWindow()));
 }
 
 TEST_F(Win32BackendTest, ATimerTicksUntilItIsStopped) {
@@ -562,6 +672,15 @@ TEST_F(Win32BackendTest, ThePictureIsDrawnInTheModelsColours) {
     // Beyond the picture the panel's white shows.
     EXPECT_EQ(GetPixel(dc, 50, 40), RGB(255, 255, 255));
     ReleaseDC(image, dc);
+
+    // The panel around it, in a colour changed while shown: inside its two bevels.
+    form->Panel1->SetColor(RGB(0, 0, 128));
+    HWND panel = Window(*form->Panel1);
+    UpdateWindow(panel);
+    dc = GetDC(panel);
+    EXPECT_EQ(GetPixel(dc, 8, 80), RGB(0, 0, 128));
+    EXPECT_NE(GetPixel(dc, 0, 0), RGB(0, 0, 128));
+    ReleaseDC(panel, dc);
 }
 
 TEST_F(Win32BackendTest, AResizedWindowKeepsItsAlignedControlsAtTheEdgesAndTheModelAsItIs) {
