@@ -40,3 +40,9 @@ foreach(target IN LISTS OSTREVAN_SIM_DRIVER_TARGETS)
     ostrevan_check_windows_binary(windows.${base}.ExportsItsSevenOperationsUndecorated ${target}
                                   BASE ${base})
 endforeach()
+
+add_test(NAME windows.Ostrevan.HasItsVersionRecordIconAndManifest
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DWINDRES=${CMAKE_RC_COMPILER}
+                 -DBINARY=$<TARGET_FILE:Ostrevan>
+                 -P ${PROJECT_SOURCE_DIR}/cmake/CheckProgramResources.cmake)
+set_tests_properties(windows.Ostrevan.HasItsVersionRecordIconAndManifest PROPERTIES LABELS static)
