@@ -46,6 +46,19 @@ TButton* FindDialogButton(const TWinControl& container, bool cancel) {
     return nullptr;
 }
 
+BOOL CALLBACK TakeFirstIcon(HMODULE module, LPCWSTR, LPWSTR name, LONG_PTR found) {
+    *reinterpret_cast<HICON*>(found) = LoadIconW(module, name);
+    return FALSE;
+}
+
+// The program's icon is the executable's first icon group, whatever its identifier; a program
+// without one (a test) gets the system's generic icon.
+HICON ProgramIcon(HINSTANCE instance) {
+    HICON icon = nullptr;
+    EnumResourceNamesW(instance, RT_GROUP_ICON, TakeFirstIcon, reinterpret_cast<LONG_PTR>(&icon));
+    return icon != nullptr ? icon : LoadIconW(nullptr, IDI_APPLICATION);
+}
+
 } // namespace
 
 struct FormState {
@@ -106,7 +119,7 @@ Win32Backend::Impl::Impl() {
         formClass.lpfnWndProc = FormProc;
         formClass.hInstance = Instance;
         formClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        formClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+        formClass.hIcon = ProgramIcon(Instance);
         formClass.lpszClassName = kFormWindowClass;
         RegisterClassExW(&formClass);
     }
