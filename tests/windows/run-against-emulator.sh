@@ -12,7 +12,7 @@ if [ ! -x "$emulator" ]; then
     echo "no emulator at $emulator: build the default preset first"
     exit 77
 fi
-"$wine_run" "$prefix" --prepare || exit 1
+"$wine_run" "$prefix" --prepare "$1" || exit 1
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ostrevan-wine-e2e-XXXXXX")
 emulator_pids=()
