@@ -1,6 +1,7 @@
 # Static check of one Windows binary, run as a test (cmake -P), with nothing executed:
 #   -DOBJDUMP=<mingw objdump> -DBINARY=<file> -DMACHINE=i386|x86-64 [-DBASE=<KXD base name>]
 #   [-DTEST_IMPORTS=ON] (a test's library, which may import the tests' own DLLs)
+#   [-DSUBSYSTEM="Windows GUI"|"Windows CUI"] (a windowed or a console program)
 # Fails unless the file is a PE image for MACHINE, imports nothing but system DLLs (the
 # static runtime leaves no mingw DLL to ship), and, for a driver library, exports exactly
 # its seven operations <BASE>_Version ... _Error under their bare names: a 32-bit stdcall
@@ -19,6 +20,13 @@ endif()
 if(NOT listing MATCHES "file format ${format}")
     string(REGEX MATCH "file format [^\n]*" found "${listing}")
     message(FATAL_ERROR "${BINARY}: ${found}, expected ${format}")
+endif()
+
+if(DEFINED SUBSYSTEM)
+    string(REGEX MATCH "Subsystem[ \t]+[0-9a-fA-F]+[ \t]+\\(([^)]*)\\)" found "${listing}")
+    if(NOT CMAKE_MATCH_1 STREQUAL SUBSYSTEM)
+        message(FATAL_ERROR "${BINARY}: subsystem '${CMAKE_MATCH_1}', expected '${SUBSYSTEM}'")
+    endif()
 endif()
 
 # What every Windows installation has.

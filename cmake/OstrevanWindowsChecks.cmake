@@ -7,13 +7,17 @@ else()
     set(OSTREVAN_PE_MACHINE x86-64)
 endif()
 
-# ostrevan_check_windows_binary(<test name> <target> [BASE <base>] [TEST_IMPORTS])
+# ostrevan_check_windows_binary(<test name> <target> [BASE <base>] [SUBSYSTEM <name>]
+#                               [TEST_IMPORTS])
 function(ostrevan_check_windows_binary name target)
-    cmake_parse_arguments(PARSE_ARGV 2 check "TEST_IMPORTS" "BASE" "")
+    cmake_parse_arguments(PARSE_ARGV 2 check "TEST_IMPORTS" "BASE;SUBSYSTEM" "")
     set(arguments -DOBJDUMP=${CMAKE_OBJDUMP} -DBINARY=$<TARGET_FILE:${target}>
                   -DMACHINE=${OSTREVAN_PE_MACHINE})
     if(check_BASE)
         list(APPEND arguments -DBASE=${check_BASE})
+    endif()
+    if(check_SUBSYSTEM)
+        list(APPEND arguments "-DSUBSYSTEM=${check_SUBSYSTEM}")
     endif()
     if(check_TEST_IMPORTS)
         list(APPEND arguments -DTEST_IMPORTS=ON)
@@ -26,8 +30,19 @@ endfunction()
 foreach(program Ostrevan ostrevan-headless)
     ostrevan_check_windows_binary(windows.${program}.ImportsOnlySystemDlls ${program})
 endforeach()
+# The program opens its own windows and no console; the headless one writes to its console.
+ostrevan_check_windows_binary(windows.Ostrevan.IsAWindowedProgram Ostrevan
+                              SUBSYSTEM "Windows GUI")
+ostrevan_check_windows_binary(windows.ostrevan-headless.IsAConsoleProgram ostrevan-headless
+                              SUBSYSTEM "Windows CUI")
 foreach(target IN LISTS OSTREVAN_SIM_DRIVER_TARGETS)
     string(REPLACE "ostrevan_sim_" "" base ${target})
     ostrevan_check_windows_binary(windows.${base}.ExportsItsSevenOperationsUndecorated ${target}
                                   BASE ${base})
 endforeach()
+
+add_test(NAME windows.Ostrevan.HasItsVersionRecordIconAndManifest
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DWINDRES=${CMAKE_RC_COMPILER}
+                 -DBINARY=$<TARGET_FILE:Ostrevan>
+                 -P ${PROJECT_SOURCE_DIR}/cmake/CheckProgramResources.cmake)
+set_tests_properties(windows.Ostrevan.HasItsVersionRecordIconAndManifest PROPERTIES LABELS static)

@@ -77,3 +77,11 @@ build_preset() {
     local preset=$1
     (cd "$OSTREVAN_ROOT" && cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset")
 }
+
+# Configures one preset and builds only the targets named: build_targets <preset> <target...>
+build_targets() {
+    local preset=$1
+    shift
+    (cd "$OSTREVAN_ROOT" && cmake --preset "$preset" >/dev/null &&
+        cmake --build --preset "$preset" --target "$@")
+}

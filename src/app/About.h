@@ -2,13 +2,14 @@
 // maker's web page.
 #pragma once
 
+#include "app/Version.h"
 #include "ui/ExtCtrls.h"
 #include "ui/Forms.h"
 #include "ui/StdCtrls.h"
 
 namespace ostrevan {
 
-inline constexpr const char* kVersionText = "3.00";
+inline constexpr const char* kVersionText = OSTREVAN_PRODUCT_VERSION_TEXT;
 inline constexpr const char* kMakerWebAddress = "https://www.example.com/";
 
 class TFormOProgramu : public ui::TForm {

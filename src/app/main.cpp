@@ -6,6 +6,9 @@
 #ifdef OSTREVAN_QT
 #include "ui/qt/QtBackend.h"
 #endif
+#ifdef OSTREVAN_WIN32_UI
+#include "ui/win32/Win32Backend.h"
+#endif
 
 #include <iostream>
 
@@ -42,7 +45,13 @@ int RunProgram(ui::Backend& backend) {
     return RunProgram(backend);
 }
 
-#ifdef OSTREVAN_QT
+#if defined(OSTREVAN_WIN32_UI)
+// The program in native Windows windows.
+int RunWindowed() {
+    ui::win32::Win32Backend backend;
+    return RunProgram(backend);
+}
+#elif defined(OSTREVAN_QT)
 // The program in real windows.
 int RunWindowed() {
     ui::qt::QtBackend backend;
@@ -55,7 +64,7 @@ int RunWindowed() {
 int main() {
     // The one place where the program picks its backend: real windows when the build has
     // them, the terminal otherwise.
-#ifdef OSTREVAN_QT
+#if defined(OSTREVAN_WIN32_UI) || defined(OSTREVAN_QT)
     return RunWindowed();
 #else
     return RunHeadless();

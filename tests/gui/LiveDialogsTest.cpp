@@ -106,14 +106,16 @@ TEST_F(LiveDialogsGuiTest, TheRunningOneWalksOnRealTicksUntilStopped) {
 TEST_F(LiveDialogsGuiTest, RestartIsSentFromItsDialog) {
     QString status;
     bool focusOnCancel = false;
-    Open<TFormRestartModulu>(*main->Nastaven1, *main->RestartModulu1,
-                             [&](TFormRestartModulu& dialog) {
-                                 focusOnCancel = backend.WidgetOf(*dialog.Button2)->hasFocus();
-                                 Click(*dialog.Button1);
-                                 status = StatusText(*dialog.StatusBar1);
-                                 SavePicture(dialog, "FormRestartModulu-restarted");
-                                 Click(*dialog.Button2);
-                             });
+    Open<TFormRestartModulu>(
+        *main->Nastaven1, *main->RestartModulu1, [&](TFormRestartModulu& dialog) {
+            // The dialog's window becomes active a moment after it is shown.
+            focusOnCancel = QTest::qWaitFor(
+                [&] { return backend.WidgetOf(*dialog.Button2)->hasFocus(); }, kWaitMs);
+            Click(*dialog.Button1);
+            status = StatusText(*dialog.StatusBar1);
+            SavePicture(dialog, "FormRestartModulu-restarted");
+            Click(*dialog.Button2);
+        });
     EXPECT_TRUE(focusOnCancel);
     EXPECT_EQ(status, QString(" Modul restartován.")) << emulator->Output();
     EXPECT_NE(emulator->Output().find("(restart)"), std::string::npos) << emulator->Output();

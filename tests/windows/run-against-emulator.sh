@@ -3,7 +3,8 @@
 #   run-against-emulator.sh <emulator> <wine-run> <prefix> <program.exe>
 # One emulator speaks Torlink-2 on UDP 127.0.0.1 (any free port, passed on in
 # OSTREVAN_E2E_UDP_PORT) and on a pty that the prefix's COM1 (dosdevices/com1) leads to; a
-# second one speaks Modbus RTU on the pty of COM2. Exit code
+# second one speaks Modbus RTU on the pty of COM2. Their logs (what each module did) lie in
+# the folder OSTREVAN_E2E_LOG_DIR names, as torlink2.log and modbus.log. Exit code
 # 77 (skipped) when the emulator has not been built (the default preset builds it).
 set -uo pipefail
 emulator=$1 wine_run=$2 prefix=$3
@@ -13,6 +14,23 @@ if [ ! -x "$emulator" ]; then
     exit 77
 fi
 "$wine_run" "$prefix" --prepare "$1" || exit 1
+# A Wine server started afresh (wine-gui-run starts one for every run) has its device manager
+# make dosdevices/com1 and com2 anew from the registry's ports, or from the host's serial
+# devices: the ports name the fixed paths where the emulators' ptys are linked below.
+# The mark holds the prefix's own path: a prefix copied from another must set its own ports.
+if [ "$(cat "$prefix/.ostrevan-com-ports" 2>/dev/null)" != "$prefix" ]; then
+    if grep -qs '^#arch=win32' "$prefix/system.reg"; then
+        wine=${OSTREVAN_WINE:-/usr/lib/wine/wine}
+    else
+        wine=${OSTREVAN_WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
+    fi
+    port() {
+        WINEPREFIX=$prefix "$wine" reg add 'HKLM\Software\Wine\Ports' /v "$1" /d "$2" /f \
+            >/dev/null 2>&1
+    }
+    port COM1 "$prefix-com1" && port COM2 "$prefix-com2" &&
+        echo "$prefix" >"$prefix/.ostrevan-com-ports"
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ostrevan-wine-e2e-XXXXXX")
 emulator_pids=()
@@ -49,7 +67,7 @@ start_emulator torlink2 --pty-link "$prefix-com1"
 start_emulator modbus --protocol modbus --no-udp --pty-link "$prefix-com2"
 port=$(sed -n 's/^UDP 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/torlink2.log")
 
-OSTREVAN_E2E_UDP_PORT=$port "$wine_run" "$prefix" "$@"
+OSTREVAN_E2E_UDP_PORT=$port OSTREVAN_E2E_LOG_DIR=$work "$wine_run" "$prefix" "$@"
 status=$?
 if [ "$status" -ne 0 ]; then
     echo "--- emulator output"

@@ -1,0 +1,91 @@
+#include "ProgramUnderTest.h"
+
+#include <fstream>
+#include <vector>
+
+namespace ostrevan::wingui {
+
+namespace {
+
+// The program and the seven stand-in libraries it loads by bare name from its own folder.
+constexpr const wchar_t* kProgramFiles[] = {L"Ostrevan.exe", L"KXDCOM.DLL", L"KXD204.DLL",
+                                            L"KXD310.DLL",   L"KXD320.DLL", L"KXD330.DLL",
+                                            L"KXDMCOM.DLL",  L"KXD340Q.DLL"};
+
+} // namespace
+
+std::filesystem::path BuildOutputFolder() {
+    std::vector<wchar_t> path(32768);
+    const DWORD size = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    return std::filesystem::path(std::wstring(path.data(), size)).parent_path();
+}
+
+std::filesystem::path FromHostPath(const std::string& hostPath) {
+    std::string windows = "Z:" + hostPath;
+    for (char& c : windows) {
+        c = c == '/' ? '\\' : c;
+    }
+    return std::filesystem::u8path(windows);
+}
+
+std::unique_ptr<ProgramUnderTest> ProgramUnderTest::Start(const std::string& settings,
+                                                          std::string& error) {
+    std::unique_ptr<ProgramUnderTest> program(new ProgramUnderTest);
+    const auto folder = program->Folder();
+    for (const wchar_t* name : kProgramFiles) {
+        std::error_code failure;
+        std::filesystem::copy_file(BuildOutputFolder() / name, folder / name, failure);
+        if (failure) {
+            error =
+                "cannot copy " + (BuildOutputFolder() / name).string() + ": " + failure.message();
+            return nullptr;
+        }
+    }
+
+    if (!settings.empty()) {
+        std::ofstream file(folder / L"Ostrevan.ini", std::ios::binary);
+        file << settings;
+        if (!file) {
+            error = "cannot write the settings file";
+            return nullptr;
+        }
+    }
+
+    std::wstring commandLine = L"\"" + (folder / L"Ostrevan.exe").wstring() + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.wstring().c_str(), &startup, &info)) {
+        error = "CreateProcessW failed with " + std::to_string(GetLastError());
+        return nullptr;
+    }
+    CloseHandle(info.hThread);
+    program->process_ = info.hProcess;
+    program->processId_ = info.dwProcessId;
+    return program;
+}
+
+ProgramUnderTest::~ProgramUnderTest() {
+    if (process_ == nullptr) {
+        return;
+    }
+    if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(process_, 1);
+        WaitForSingleObject(process_, 10000);
+    }
+    CloseHandle(process_);
+}
+
+std::filesystem::path ProgramUnderTest::Folder() const {
+    return std::filesystem::u8path(folder_.Path());
+}
+
+bool ProgramUnderTest::WaitForExit(std::chrono::milliseconds limit, DWORD& exitCode) const {
+    if (WaitForSingleObject(process_, static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0) {
+        return false;
+    }
+    return GetExitCodeProcess(process_, &exitCode) != 0;
+}
+
+} // namespace ostrevan::wingui
