@@ -37,9 +37,15 @@ function(gtest_discover_tests target)
     endif()
 endfunction()
 
-# The emulator's prefix is made by the build, once, not by the first test that needs it.
+# The emulator's prefix is made by the build, once, not by the first test that needs it, for
+# the build's word size: a 32-bit prefix has no 64-bit part.
 if(CMAKE_CROSSCOMPILING_EMULATOR)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+        set(prefix_architecture win32)
+    else()
+        set(prefix_architecture win64)
+    endif()
     add_custom_target(ostrevan_emulator_prefix ALL
-        COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --prepare
+        COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --prepare ${prefix_architecture}
         COMMENT "Preparing the Wine prefix")
 endif()

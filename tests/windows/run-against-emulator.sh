@@ -13,13 +13,17 @@ if [ ! -x "$emulator" ]; then
     echo "no emulator at $emulator: build the default preset first"
     exit 77
 fi
-"$wine_run" "$prefix" --prepare || exit 1
+"$wine_run" "$prefix" --prepare "$1" || exit 1
 # A Wine server started afresh (wine-gui-run starts one for every run) has its device manager
 # make dosdevices/com1 and com2 anew from the registry's ports, or from the host's serial
 # devices: the ports name the fixed paths where the emulators' ptys are linked below.
 # The mark holds the prefix's own path: a prefix copied from another must set its own ports.
 if [ "$(cat "$prefix/.ostrevan-com-ports" 2>/dev/null)" != "$prefix" ]; then
-    wine=${OSTREVAN_WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
+    if grep -qs '^#arch=win32' "$prefix/system.reg"; then
+        wine=${OSTREVAN_WINE:-/usr/lib/wine/wine}
+    else
+        wine=${OSTREVAN_WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
+    fi
     port() {
         WINEPREFIX=$prefix "$wine" reg add 'HKLM\Software\Wine\Ports' /v "$1" /d "$2" /f \
             >/dev/null 2>&1

@@ -1,23 +1,25 @@
 // The operations the program never calls (_Version, _GetConfig) and misuse it never makes,
-// straight through dlsym.
+// straight through the exports. On 32-bit Windows this also calls _Version and _GetConfig
+// through their stdcall pointer types, which the binding never does.
 #include "DriverSession.h"
 
 #include "drivers/DriverCodes.h"
+#include "platform/DynamicLibrary.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 namespace ostrevan::sim::test {
 namespace {
 
-template <typename Fn> Fn Resolve(void* library, const char* name) {
-    return reinterpret_cast<Fn>(::dlsym(library, name));
+template <typename Fn> Fn Resolve(platform::LibraryHandle library, const char* name) {
+    return reinterpret_cast<Fn>(platform::ResolveSymbol(library, name));
 }
 
 TEST(DriverDirectCalls, GetConfigMirrorsSetConfigAndHandlesAreChecked) {
     StateFolder state;
-    void* library = ::dlopen(KXD_BIN_DIR "/KXD310.DLL", RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << ::dlerror();
+    // Beside this executable, as the program finds it.
+    const platform::LibraryHandle library = platform::LoadLibraryByName("KXD310.DLL");
+    ASSERT_NE(library, nullptr);
     const auto version = Resolve<KxdVersionFn>(library, "KXD310_Version");
     const auto init = Resolve<KxdInitHandleFn>(library, "KXD310_Init");
     const auto setConfig = Resolve<KxdSetConfigT2Fn>(library, "KXD310_SetConfig");
@@ -40,7 +42,7 @@ TEST(DriverDirectCalls, GetConfigMirrorsSetConfigAndHandlesAreChecked) {
     EXPECT_EQ(setConfig(stale, 9600, 500, 2), code::kBadHandle);
     EXPECT_EQ(done(&handle), 0);
     EXPECT_EQ(handle, 0u);
-    ::dlclose(library);
+    platform::UnloadLibrary(library);
 }
 
 } // namespace
