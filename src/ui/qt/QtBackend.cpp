@@ -2,6 +2,7 @@
 
 #include "platform/Shell.h"
 #include "ui/ExtCtrls.h"
+#include "ui/FormPlacement.h"
 #include "ui/Forms.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
@@ -41,23 +42,6 @@ bool FixedFrame(const TForm& form) {
 QPoint CentredIn(const QRect& area, QSize size) {
     return {area.x() + (area.width() - size.width()) / 2,
             area.y() + (area.height() - size.height()) / 2};
-}
-
-// The first button for Enter (a default button) or Escape (a cancel button) that takes
-// input, searched through the form's containers.
-TButton* FindDialogButton(const TWinControl& container, bool cancel) {
-    for (TControl* control : container.Controls()) {
-        if (auto* button = dynamic_cast<TButton*>(control)) {
-            if ((cancel ? button->Cancel() : button->Default()) && button->AcceptsInput()) {
-                return button;
-            }
-        } else if (auto* inner = dynamic_cast<TWinControl*>(control)) {
-            if (TButton* found = FindDialogButton(*inner, cancel)) {
-                return found;
-            }
-        }
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -188,23 +172,12 @@ void QtBackend::ApplyFrame(TForm& form, FormWindow& window) {
 
 void QtBackend::PlaceWindow(TForm& form, FormWindow& window) {
     QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const TForm* centreOn = nullptr;
-    switch (form.Position()) {
-    case TPosition::Designed:
+    if (form.Position() == TPosition::Designed) {
         window.move(form.Left(), form.Top());
         return;
-    case TPosition::ScreenCenter:
-        break;
-    case TPosition::OwnerFormCenter:
-        centreOn = dynamic_cast<const TForm*>(form.Owner());
-        break;
-    case TPosition::MainFormCenter:
-        if (TApplication* application = TApplication::Current()) {
-            centreOn = application->MainForm();
-        }
-        break;
     }
-    if (centreOn != nullptr && centreOn != &form) {
+    const TForm* centreOn = CentredOn(form);
+    if (centreOn != nullptr) {
         if (QWidget* owner = WindowOf(*centreOn); owner != nullptr && owner->isVisible()) {
             area = owner->frameGeometry();
         }

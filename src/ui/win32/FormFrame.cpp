@@ -1,5 +1,6 @@
 #include "ui/win32/FormFrame.h"
 
+#include "ui/FormPlacement.h"
 #include "ui/Forms.h"
 
 namespace ostrevan::ui::win32 {
@@ -84,28 +85,17 @@ void FitFrame(HWND window, const TForm& form, const Gdi& gdi) {
 void PlaceFormWindow(HWND window, const TForm& form, const Gdi& gdi,
                      const std::function<HWND(const TForm&)>& windowOf) {
     RECT area = WorkArea();
-    const TForm* centreOn = nullptr;
     RECT frame;
     GetWindowRect(window, &frame);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
-    switch (form.Position()) {
-    case TPosition::Designed:
+    if (form.Position() == TPosition::Designed) {
         SetWindowPos(window, nullptr, gdi.Scale(form.Left()), gdi.Scale(form.Top()), 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return;
-    case TPosition::ScreenCenter:
-        break;
-    case TPosition::OwnerFormCenter:
-        centreOn = dynamic_cast<const TForm*>(form.Owner());
-        break;
-    case TPosition::MainFormCenter:
-        if (TApplication* application = TApplication::Current()) {
-            centreOn = application->MainForm();
-        }
-        break;
     }
-    if (centreOn != nullptr && centreOn != &form) {
+    const TForm* centreOn = CentredOn(form);
+    if (centreOn != nullptr) {
         if (HWND other = windowOf(*centreOn); other != nullptr && IsWindowVisible(other)) {
             GetWindowRect(other, &area);
         }

@@ -5,6 +5,7 @@
 #include "platform/Shell.h"
 #include "platform/win32/WideText.h"
 #include "ui/ExtCtrls.h"
+#include "ui/FormPlacement.h"
 #include "ui/Forms.h"
 #include "ui/Menus.h"
 #include "ui/StdCtrls.h"
@@ -28,23 +29,6 @@ namespace {
 using platform::win32::Widen;
 
 constexpr wchar_t kTimerWindowClass[] = L"OstrevanTimers";
-
-// The first button for Enter (a default button) or Escape (a cancel button) that takes
-// input, searched through the form's containers.
-TButton* FindDialogButton(const TWinControl& container, bool cancel) {
-    for (TControl* control : container.Controls()) {
-        if (auto* button = dynamic_cast<TButton*>(control)) {
-            if ((cancel ? button->Cancel() : button->Default()) && button->AcceptsInput()) {
-                return button;
-            }
-        } else if (auto* inner = dynamic_cast<TWinControl*>(control)) {
-            if (TButton* found = FindDialogButton(*inner, cancel)) {
-                return found;
-            }
-        }
-    }
-    return nullptr;
-}
 
 BOOL CALLBACK TakeFirstIcon(HMODULE module, LPCWSTR, LPWSTR name, LONG_PTR found) {
     *reinterpret_cast<HICON*>(found) = LoadIconW(module, name);
