@@ -61,8 +61,7 @@ int SerialBackend::SetConfig(const LinkConfig& config) {
     // each character 11 bits long.
     const bool modbus = protocol_ == Protocol::ModbusRtu;
     const LineParity parity = modbus ? ParityFromDriverCode(config.parityCode) : LineParity::None;
-    const StopBits stopBits =
-        modbus && parity == LineParity::None ? StopBits::Two : StopBits::One;
+    const StopBits stopBits = modbus && parity == LineParity::None ? StopBits::Two : StopBits::One;
     if (!line_.Configure(config.baud, parity, stopBits)) {
         return code::kPortConfig;
     }
@@ -78,21 +77,22 @@ int SerialBackend::KeepGuard(std::uint8_t address) {
                        std::chrono::milliseconds(config_.timeoutMs);
     std::array<std::uint8_t, 256> sink{};
     for (;;) {
-        const SteadyTime quietEnough = guard_->quietSince + guard_->length;
         const SteadyTime now = std::chrono::steady_clock::now();
-        if (now >= quietEnough) {
-            guard_.reset();
-            return code::kOk;
-        }
         if (now >= limit) {
             return code::kNoValidFrame;
         }
-        const long n = line_.ReadSome(sink, std::min(quietEnough, limit));
+        // Once the guard time is over this only looks: bytes that wait on the line came at
+        // a moment nobody saw, so the quiet starts again from now.
+        const SteadyTime quietEnough = guard_->quietSince + guard_->length;
+        const long n = line_.ReadSome(sink, std::min(std::max(quietEnough, now), limit));
         if (n < 0) {
             return code::kReceiveFailed;
         }
         if (n > 0) {
             guard_->quietSince = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() >= quietEnough) {
+            guard_.reset();
+            return code::kOk;
         }
     }
 }

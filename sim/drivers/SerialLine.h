@@ -1,6 +1,6 @@
-// A serial device: raw 8-bit bytes at a chosen rate, parity and number of stop bits. Through termios on POSIX,
-// where it works the same on a real port, a USB adapter and a pseudo-terminal; through the
-// communications functions on Windows (\\.\COMn).
+// A serial device: raw 8-bit bytes at a chosen rate, parity and number of stop bits. Through
+// termios on POSIX, where it works the same on a real port, a USB adapter and a pseudo-terminal;
+// through the communications functions on Windows (\\.\COMn).
 #pragma once
 
 #include "module/ModuleRequest.h"

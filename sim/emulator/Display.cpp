@@ -265,10 +265,10 @@ private:
     static std::string ShortExchange(const ExchangeRecord& record) {
         const auto space = record.transport.find(' ');
         std::string text = record.transport.substr(0, space) + "  ";
-        text += record.request ? "addr " + std::to_string(record.request->address) +
-                                     TagText(record, " tag ") + " " +
-                                     DescribeRequest(*record.request)
-                               : std::string("?");
+        text += record.request
+                    ? "addr " + std::to_string(record.request->address) + TagText(record, " tag ") +
+                          " " + DescribeRequest(*record.request)
+                    : std::string("?");
         if (record.reply && record.answered) {
             text += " -> status " + std::to_string(record.reply->status) + ", " +
                     HexBytes(record.reply->bytes);
