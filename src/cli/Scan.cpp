@@ -14,12 +14,13 @@ namespace ostrevan::cli {
 namespace {
 
 // Bytes of one exchange on the line. Torlink-2: an 11-byte request and a 13-byte reply, 8N1.
-// Modbus RTU: a 15-byte request and a 16-byte reply, each after 3.5 characters of silence, 8
-// data bits, the parity bit and one stop bit.
+// Modbus RTU: a 14-byte request and a 14-byte reply, each after 3.5 characters of silence,
+// every character 11 bits (8 data bits, the parity bit or a second stop bit, a stop bit).
 constexpr std::uint32_t kTorlink2Bytes = 11 + 13;
-constexpr std::uint32_t kModbusBytes = 15 + 16;
+constexpr std::uint32_t kModbusBytes = 14 + 14;
 constexpr std::uint32_t kModbusSilenceHalfChars = 2 * 7; // 2 x 3.5 characters, in halves
-constexpr std::uint32_t kBitsPerByteNoParity = 10;
+constexpr std::uint32_t kTorlink2BitsPerByte = 10;
+constexpr std::uint32_t kModbusBitsPerByte = 11;
 
 // The commonest rates first (9600 Bd is the factory setting), the slowest last.
 constexpr std::array<std::uint32_t, kRateCount> kScanOrder{9600, 19200, 38400, 57600, 115200,
@@ -49,8 +50,7 @@ FoundModule Complete(std::uint8_t type, std::uint32_t handle, std::uint8_t addre
 } // namespace
 
 std::uint32_t LineTimeMs(std::uint32_t rate, const ScanVariant& variant) {
-    const std::uint32_t bits =
-        kBitsPerByteNoParity + (variant.Protocol == 1 && variant.Parity != 2 ? 1 : 0);
+    const std::uint32_t bits = variant.Protocol == 1 ? kModbusBitsPerByte : kTorlink2BitsPerByte;
     const std::uint64_t halfChars = variant.Protocol == 1
                                         ? 2ULL * kModbusBytes + kModbusSilenceHalfChars
                                         : 2ULL * kTorlink2Bytes;

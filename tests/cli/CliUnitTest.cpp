@@ -204,14 +204,15 @@ TEST(CliScan, LineTimeCountsTheFramesOfEachProtocol) {
               static_cast<std::uint32_t>(std::ceil(torlinkBits * 1000 / 9600)));
     EXPECT_EQ(LineTimeMs(115200, torlink2),
               static_cast<std::uint32_t>(std::ceil(torlinkBits * 1000 / 115200)));
-    // Parity adds a bit to every character; 3.5 characters of silence frame each frame.
+    // Modbus characters are 11 bits; 3.5 characters of silence frame each frame.
     const ScanVariant modbusOdd{5, 1, 1};
     const double modbusChars = sim::modbus::kRequestLength + sim::modbus::kReplyLength + 2 * 3.5;
     const double modbusMs = 11.0 * modbusChars * 1000 / 600;
     EXPECT_GE(LineTimeMs(600, modbusOdd), static_cast<std::uint32_t>(modbusMs));
     EXPECT_LE(LineTimeMs(600, modbusOdd), static_cast<std::uint32_t>(modbusMs) + 1);
     const ScanVariant modbusNone{5, 1, 2};
-    EXPECT_LT(LineTimeMs(600, modbusNone), LineTimeMs(600, modbusOdd));
+    // Without parity a second stop bit keeps the character at 11 bits.
+    EXPECT_EQ(LineTimeMs(600, modbusNone), LineTimeMs(600, modbusOdd));
     // Never shorter than the frames, never longer than the frames and the margin.
     for (const std::uint32_t rate : {600U, 9600U, 115200U}) {
         EXPECT_EQ(AttemptTimeoutMs(rate, torlink2, 20), LineTimeMs(rate, torlink2) + 20);
