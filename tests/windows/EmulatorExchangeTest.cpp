@@ -1,8 +1,9 @@
 // The Windows build's binding and Transact through the Windows stand-in libraries against
 // the Linux emulator program, which run-against-emulator.sh starts: the LAN converter over
 // Winsock UDP on 127.0.0.1 (its port in OSTREVAN_E2E_UDP_PORT), and both COM interfaces
-// through the Win32 communications functions: Torlink-2 on COM1, Modbus RTU (even parity) on
-// COM2, which the Wine prefix leads to the emulators' ptys.
+// through the Win32 communications functions: Torlink-2 on COM1, Modbus RTU with even parity
+// on COM2 and without parity (two stop bits) on COM3, which the Wine prefix leads to the
+// emulators' ptys.
 #include "driver/KXDxxx.h"
 #include "driver/ParamText.h"
 #include "support/TransactExchange.h"
@@ -89,7 +90,8 @@ TEST_P(WindowsDriversAgainstEmulator, IdentifiesAndWritesWithReadBack) {
 INSTANTIATE_TEST_SUITE_P(Interfaces, WindowsDriversAgainstEmulator,
                          ::testing::Values(Interface{"LanConverter", 4, 0, 0},
                                            Interface{"ComTorlink2", 0, 1, 0},
-                                           Interface{"ComModbusEven", 5, 2, 1}),
+                                           Interface{"ComModbusEven", 5, 2, 1},
+                                           Interface{"ComModbusNone", 5, 3, 0}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace

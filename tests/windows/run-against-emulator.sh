@@ -3,8 +3,9 @@
 #   run-against-emulator.sh <emulator> <wine-run> <prefix> <program.exe>
 # One emulator speaks Torlink-2 on UDP 127.0.0.1 (any free port, passed on in
 # OSTREVAN_E2E_UDP_PORT) and on a pty that the prefix's COM1 (dosdevices/com1) leads to; a
-# second one speaks Modbus RTU on the pty of COM2. Their logs (what each module did) lie in
-# the folder OSTREVAN_E2E_LOG_DIR names, as torlink2.log and modbus.log. Exit code
+# second one speaks Modbus RTU (even parity) on the pty of COM2, a third Modbus RTU without
+# parity (two stop bits) on COM3. Their logs (what each module did) lie in the folder
+# OSTREVAN_E2E_LOG_DIR names, as torlink2.log, modbus.log and modbus-none.log. Exit code
 # 77 (skipped) when the emulator has not been built (the default preset builds it).
 set -uo pipefail
 emulator=$1 wine_run=$2 prefix=$3
@@ -15,10 +16,12 @@ if [ ! -x "$emulator" ]; then
 fi
 "$wine_run" "$prefix" --prepare "$1" || exit 1
 # A Wine server started afresh (wine-gui-run starts one for every run) has its device manager
-# make dosdevices/com1 and com2 anew from the registry's ports, or from the host's serial
+# make dosdevices/com1 to com3 anew from the registry's ports, or from the host's serial
 # devices: the ports name the fixed paths where the emulators' ptys are linked below.
-# The mark holds the prefix's own path: a prefix copied from another must set its own ports.
-if [ "$(cat "$prefix/.ostrevan-com-ports" 2>/dev/null)" != "$prefix" ]; then
+# The mark holds the prefix's own path and its ports: a prefix copied from another, or set
+# up with fewer ports, must set its own.
+mark="$prefix com1-com3"
+if [ "$(cat "$prefix/.ostrevan-com-ports" 2>/dev/null)" != "$mark" ]; then
     if grep -qs '^#arch=win32' "$prefix/system.reg"; then
         wine=${OSTREVAN_WINE:-/usr/lib/wine/wine}
     else
@@ -28,8 +31,8 @@ if [ "$(cat "$prefix/.ostrevan-com-ports" 2>/dev/null)" != "$prefix" ]; then
         WINEPREFIX=$prefix "$wine" reg add 'HKLM\Software\Wine\Ports' /v "$1" /d "$2" /f \
             >/dev/null 2>&1
     }
-    port COM1 "$prefix-com1" && port COM2 "$prefix-com2" &&
-        echo "$prefix" >"$prefix/.ostrevan-com-ports"
+    port COM1 "$prefix-com1" && port COM2 "$prefix-com2" && port COM3 "$prefix-com3" &&
+        echo "$mark" >"$prefix/.ostrevan-com-ports"
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ostrevan-wine-e2e-XXXXXX")
@@ -63,14 +66,16 @@ start_emulator() {
 }
 ln -sfn "$prefix-com1" "$prefix/dosdevices/com1"
 ln -sfn "$prefix-com2" "$prefix/dosdevices/com2"
+ln -sfn "$prefix-com3" "$prefix/dosdevices/com3"
 start_emulator torlink2 --pty-link "$prefix-com1"
 start_emulator modbus --protocol modbus --no-udp --pty-link "$prefix-com2"
+start_emulator modbus-none --protocol modbus --parity none --no-udp --pty-link "$prefix-com3"
 port=$(sed -n 's/^UDP 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/torlink2.log")
 
 OSTREVAN_E2E_UDP_PORT=$port OSTREVAN_E2E_LOG_DIR=$work "$wine_run" "$prefix" "$@"
 status=$?
 if [ "$status" -ne 0 ]; then
     echo "--- emulator output"
-    cat "$work/torlink2.log" "$work/modbus.log"
+    cat "$work/torlink2.log" "$work/modbus.log" "$work/modbus-none.log"
 fi
 exit "$status"
