@@ -72,7 +72,9 @@ std::vector<Library> Libraries() {
         {code::kPortOpen, "Sériový port nelze otevřít"},
         {code::kPortConfig, "Parametry sériového portu nelze nastavit"},
         {code::kSendFailed, "Chyba při odesílání dat na sériový port"},
-        {code::kReceiveFailed, "Chyba při příjmu dat ze sériového portu"}};
+        {code::kReceiveFailed, "Chyba při příjmu dat ze sériového portu"},
+        {code::kNoValidFrame,
+         "Přišla data, ale žádná platná odpověď modulu: zkontrolujte rychlost a paritu"}};
     auto modbusOwn = serial;
     modbusOwn.push_back({code::kModbusIllegalData, "Modbus: chybná data požadavku"});
     auto card = [](std::string base, std::string where, std::vector<std::string> others) {
@@ -91,7 +93,8 @@ std::vector<Library> Libraries() {
          {timeout,
           {code::kSocketOpen, "UDP socket nelze otevřít"},
           {code::kBadIpAddress, "Chybná IP adresa"},
-          {code::kSendFailed, "Chyba při odesílání datagramu UDP"}},
+          {code::kSendFailed, "Chyba při odesílání datagramu UDP"},
+          {code::kChecksum, "Chyba kontrolního součtu odpovědi"}},
          Join({kSerialWords, cards, modbus})},
         card("KXD204", "na kartě KX-204", {"KX-310", "KX-320", "KX-340Q", "převodník"}),
         card("KXD310", "na kartě KX-310", {"KX-204", "KX-320", "KX-340Q", "převodník"}),
