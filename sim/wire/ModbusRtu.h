@@ -33,9 +33,10 @@ namespace ostrevan::sim::modbus {
 
 inline constexpr std::uint8_t kFunction = 0x45;
 inline constexpr std::uint8_t kExceptionFlag = 0x80;
+// The standard's exception codes that the libraries name one by one.
 inline constexpr std::uint8_t kIllegalFunction = 0x01;
-inline constexpr std::uint8_t kIllegalDataValue = 0x03;
 inline constexpr std::uint8_t kIllegalDataAddress = 0x02;
+inline constexpr std::uint8_t kIllegalDataValue = 0x03;
 inline constexpr std::uint8_t kServerDeviceFailure = 0x04;
 inline constexpr std::uint8_t kServerDeviceBusy = 0x06;
 // The count of a request: the eight bytes from the inner address to D5.
