@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -221,7 +222,10 @@ TEST_F(ComDriverTest, ModbusFailuresNeverPassForSuccess) {
 }
 
 TEST_F(ComDriverTest, PortThatCannotBeOpenedIsWorded) {
-    Point(9, "/nonexistent/tty");
+    const testsupport::TempFolder folder;
+    const std::string notATerminal = folder / "ttyUSB0";
+    std::ofstream(notATerminal) << "";
+    Point(9, notATerminal);
     DriverSession session(kTorlinkCom);
     const std::int32_t code = session.Init(Port(9));
     EXPECT_EQ(code, code::kPortOpen);
