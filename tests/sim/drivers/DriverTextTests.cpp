@@ -74,7 +74,13 @@ std::vector<Library> Libraries() {
         {code::kSendFailed, "Chyba při odesílání dat na sériový port"},
         {code::kReceiveFailed, "Chyba při příjmu dat ze sériového portu"},
         {code::kNoValidFrame,
-         "Přišla data, ale žádná platná odpověď modulu: zkontrolujte rychlost a paritu"}};
+         "Přišla data, ale žádná platná odpověď modulu: zkontrolujte rychlost a paritu"},
+        // No device has failed to open in a library just loaded: texts without one.
+        {code::kDeviceMissing,
+         "Zařízení sériového portu nenalezeno; přiřaďte je v KXDPORTS.INI u programu"},
+        {code::kDeviceBusy, "Sériový port používá jiný program; zavřete jej a připojte se znovu"},
+        {code::kDeviceNotPermitted,
+         "Bez oprávnění k sériovému portu: přidejte uživatele do skupiny portu (obvykle dialout)"}};
     auto modbusOwn = serial;
     modbusOwn.push_back({code::kModbusIllegalData, "Modbus: chybná data požadavku"});
     auto card = [](std::string base, std::string where, std::vector<std::string> others) {
