@@ -48,8 +48,9 @@ json Parse(const CliRun& run) {
 
 class CliTest : public ::testing::Test {
 protected:
-    // The settings file is one of the test's own that does not exist: nothing of a settings
-    // file beside the program (or its default LAN address) ever reaches a command.
+    // The settings file is an empty one of the test's own: nothing of a settings file beside
+    // the program (or its default LAN address) ever reaches a command.
+    CliTest() { std::ofstream(folder_ / "none.ini"); }
     std::vector<std::string> Settings() const { return {"--settings", folder_ / "none.ini"}; }
 
     void StartEmulator(std::vector<std::string> args) {
@@ -158,7 +159,7 @@ TEST_F(CliTest, ScanFindsATorlink2ModuleOverUdpAndSaysNothingFoundElsewhere) {
 TEST_F(CliTest, ACardModuleSetToANewAddressAndRateIsFoundThere) {
     // The module inside the PCI card library: set it up through the tool, restart it, and
     // find it where it went.
-    WriteProfile("card.ini", "adresa=9\nrychlost=38400\n");
+    WriteProfile("card.ini", "[komunikace]\nadresa=9\nrychlost=38400\n");
     const CliRun write = Run({"--interface", "pci", "config", "write", folder_ / "card.ini"});
     ASSERT_EQ(write.ExitCode, kOk) << write.Out << write.Err;
     ASSERT_EQ(Run({"--interface", "pci", "restart"}).ExitCode, kOk);
@@ -235,8 +236,8 @@ TEST_F(CliTest, AFailingItemStopsTheWriteAndIsNamed) {
 TEST_F(CliTest, ExitCodesTellTheKindsOfFailureApart) {
     StartEmulator({"--corrupt-item", "52", "--fail", "0x64=5"});
     WriteProfile("line.ini", kProfile);
-    WriteProfile("unknown.ini", "adresa=5\nrychlost=19200\nbarva=modrá\n");
-    WriteProfile("range.ini", "doba_platnosti=300\n");
+    WriteProfile("unknown.ini", "[komunikace]\nadresa=5\nrychlost=19200\nbarva=modrá\n");
+    WriteProfile("range.ini", "[vystupy]\ndoba_platnosti=300\n");
     const auto lan = [this](std::vector<std::string> tail) {
         std::vector<std::string> args = Lan("1", "9600");
         args.insert(args.end(), tail.begin(), tail.end());
@@ -341,9 +342,12 @@ TEST_F(CliTest, StatusWatchPrintsEachChangeUntilCtrlC) {
     ASSERT_TRUE(WaitForLines(watch, 2)) << watch.Out() << Log();
     watch.Signal(SIGINT);
     const CliRun run = watch.Wait(std::chrono::seconds(20));
-    EXPECT_EQ(run.ExitCode, kOk) << run.Err;
+    EXPECT_EQ(run.ExitCode, kInterrupted) << run.Err;
     const std::vector<std::string> lines = Lines(run.Out);
-    ASSERT_EQ(lines.size(), 2U) << run.Out; // unchanged reads print nothing
+    // Unchanged reads print nothing; the interruption ends the output.
+    ASSERT_EQ(lines.size(), 3U) << run.Out;
+    EXPECT_TRUE(json::parse(lines[2])["interrupted"].get<bool>()) << run.Out;
+    EXPECT_EQ(json::parse(lines[2])["failed_reads"], 0) << run.Out;
     const json before = json::parse(lines[0]);
     const json after = json::parse(lines[1]);
     EXPECT_TRUE(before["bits"]["PWR"].get<bool>());
