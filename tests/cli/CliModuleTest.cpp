@@ -2,9 +2,7 @@
 // its pty, and against the module inside the card libraries: scan finds a module whatever it
 // was set to, a profile written reads back the same, a failing item stops the write and is
 // named, and each kind of failure has its exit code. Every --json output is parsed.
-#include "CliProcess.h"
-#include "emulator/EmulatorProcess.h"
-#include "support/TempFolder.h"
+#include "CliFixture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -22,88 +20,11 @@ namespace ostrevan {
 namespace {
 
 using nlohmann::json;
-using sim::emulator::EmulatorProcess;
 using testsupport::CliRun;
+using namespace testsupport::cli;
 
 // A generous margin for the scan's attempts: the module must be found on a busy machine.
 const std::string kScanMargin = "150";
-// Exit codes as --help lists them.
-constexpr int kOk = 0;
-constexpr int kBadInput = 2;
-constexpr int kConnection = 3;
-constexpr int kModuleError = 4;
-constexpr int kReadBack = 5;
-constexpr int kNothingFound = 6;
-constexpr int kInterrupted = 130;
-
-json Parse(const CliRun& run) {
-    // One JSON document per run; a parse error fails the test with the text seen.
-    try {
-        return json::parse(run.Out);
-    } catch (const json::exception& error) {
-        ADD_FAILURE() << error.what() << "\nout: " << run.Out << "\nerr: " << run.Err;
-        return json::object();
-    }
-}
-
-class CliTest : public ::testing::Test {
-protected:
-    // The settings file is an empty one of the test's own: nothing of a settings file beside
-    // the program (or its default LAN address) ever reaches a command.
-    CliTest() { std::ofstream(folder_ / "none.ini"); }
-    std::vector<std::string> Settings() const { return {"--settings", folder_ / "none.ini"}; }
-
-    void StartEmulator(std::vector<std::string> args) {
-        args.insert(args.end(), {"--state-dir", folder_.Path()});
-        std::string error;
-        emulator_ = EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM, args, folder_.Path(), error);
-        ASSERT_NE(emulator_, nullptr) << error;
-    }
-
-    std::vector<std::string> Lan(const std::string& address, const std::string& rate) const {
-        return {"--interface", "lan",    "--ip",
-                "127.0.0.1",   "--port", std::to_string(emulator_->UdpPort()),
-                "--address",   address,  "--rate",
-                rate};
-    }
-
-    CliRun Run(std::vector<std::string> args) {
-        const std::vector<std::string> settings = Settings();
-        args.insert(args.begin(), settings.begin(), settings.end());
-        std::map<std::string, std::string> environment{{"KXD_SIM_STATE_DIR", folder_.Path()}};
-        if (emulator_ != nullptr) {
-            environment["KXD_COM1"] = emulator_->PtyPath();
-        }
-        return testsupport::RunCli(OSTREVAN_CLI_PROGRAM, args, environment, folder_.Path());
-    }
-
-    void WriteProfile(const std::string& name, const std::string& text) const {
-        std::ofstream(folder_ / name) << text;
-    }
-
-    std::string Log() const { return emulator_ != nullptr ? emulator_->Output() : ""; }
-
-    // Requests the emulator has seen so far.
-    std::size_t Requests() const {
-        const std::string log = Log();
-        std::size_t count = 0;
-        for (std::size_t at = log.find("REQ "); at != std::string::npos;
-             at = log.find("REQ ", at + 1)) {
-            ++count;
-        }
-        return count;
-    }
-
-    void TearDown() override {
-        if (emulator_ != nullptr) {
-            EXPECT_TRUE(emulator_->Stop(SIGTERM)) << emulator_->Output();
-        }
-    }
-
-    testsupport::TempFolder folder_{"ostrevan-cli"};
-    std::unique_ptr<EmulatorProcess> emulator_;
-};
-
 constexpr const char* kProfile = "[komunikace]\n"
                                  "adresa=33\n"
                                  "rychlost=19200\n"
