@@ -162,28 +162,23 @@ const char* ProtocolJsonName(std::uint8_t protocol) {
 }
 
 bool IsIpv4Address(const std::string& text) {
-    int parts = 0;
     std::size_t start = 0;
-    while (parts < 4) {
-        std::size_t end = start;
-        while (end < text.size() && end - start < 4 &&
-               std::isdigit(static_cast<unsigned char>(text[end]))) {
-            ++end;
-        }
-        const std::size_t digits = end - start;
-        if (digits == 0 || digits > 3 || std::stoi(text.substr(start, digits)) > 255) {
+    for (int part = 0; part < 4; ++part) {
+        const std::size_t end = std::min(text.find('.', start), text.size());
+        const std::string number = text.substr(start, end - start);
+        if (number.empty() || number.size() > 3 ||
+            !std::all_of(number.begin(), number.end(),
+                         [](unsigned char c) { return std::isdigit(c) != 0; }) ||
+            std::stoi(number) > 255) {
             return false;
         }
-        ++parts;
-        if (parts < 4 && (end >= text.size() || text[end] != '.')) {
+        // Three dots between the four numbers, nothing after the last.
+        if ((part < 3) != (end < text.size())) {
             return false;
         }
         start = end + 1;
-        if (parts == 4) {
-            return end == text.size();
-        }
     }
-    return false;
+    return true;
 }
 
 bool ParseWord(const std::string& text, std::uint32_t& word) {

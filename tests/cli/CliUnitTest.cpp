@@ -51,6 +51,7 @@ TEST(CliOptions, CommandsAndValuesAreCheckedBeforeAnythingRuns) {
         {{"identify", "--rate="}, false, ""},
         {{"identify", "--ip", "garbage"}, false, ""},
         {{"identify", "--ip", "127.0.0.256"}, false, ""},
+        {{"identify", "--ip", "127.0.0"}, false, ""},
         {{"identify", "--ip", "127.0.0.1"}, true, "identify"},
         {{"--address", "x10", "identify"}, true, "identify"},
         {{"identify", "--watch"}, false, ""},
