@@ -103,10 +103,12 @@ std::optional<std::vector<std::uint8_t>> UdpSocket::ReceiveFrom(UdpPeer& from,
     for (;;) {
         pollfd waiter{fd_, POLLIN, 0};
         const int ready = ::poll(&waiter, 1, MillisLeft(deadline));
-        if (ready < 0 && errno != EINTR) {
+        // A signal ends the wait at once: the program's Ctrl-C handler looks after the
+        // exchange, which it could not do for the rest of a long time-out.
+        if (ready < 0) {
             return std::nullopt;
         }
-        if (ready <= 0) {
+        if (ready == 0) {
             if (MillisLeft(deadline) == 0) {
                 return std::nullopt;
             }
@@ -124,7 +126,7 @@ std::optional<std::vector<std::uint8_t>> UdpSocket::ReceiveFrom(UdpPeer& from,
         }
         // A datagram that found no listener comes back as an error: taken as silence, so
         // the exchange ends at its time-out as when nothing answers.
-        if (errno != EAGAIN && errno != EINTR && errno != ECONNREFUSED) {
+        if (errno != EAGAIN && errno != ECONNREFUSED) {
             return std::nullopt;
         }
     }

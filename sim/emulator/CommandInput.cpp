@@ -40,13 +40,29 @@ std::vector<std::string> CommandInput::ReadLines() {
     if (got == 0 && !terminal_) {
         ended_ = true;
     }
+    // Each byte is looked at once: the new bytes are searched, and what the lines took is
+    // removed in one go.
+    std::size_t searched = pending_.size();
     pending_.append(buffer.data(), static_cast<std::size_t>(got));
-    for (auto end = pending_.find('\n'); end != std::string::npos; end = pending_.find('\n')) {
-        lines.push_back(pending_.substr(0, end));
-        pending_.erase(0, end + 1);
+    std::size_t start = 0;
+    for (auto end = pending_.find('\n', searched); end != std::string::npos;
+         end = pending_.find('\n', start)) {
+        if (!overlong_) {
+            lines.push_back(pending_.substr(start, end - start));
+        }
+        overlong_ = false;
+        start = end + 1;
     }
-    if (ended_ && !pending_.empty()) {
+    pending_.erase(0, start);
+    // No command is anywhere near this long: the rest of such a line is dropped unread.
+    if (pending_.size() > kLongestLine) {
+        overlong_ = true;
+        pending_.clear();
+    }
+    if (ended_ && !pending_.empty() && !overlong_) {
         lines.push_back(std::move(pending_));
+    }
+    if (ended_) {
         pending_.clear();
     }
     return lines;

@@ -1,5 +1,7 @@
 #include "module/ModuleStore.h"
 
+#include "data/IniFileAccess.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <span>
@@ -13,6 +15,9 @@ namespace ostrevan::sim {
 namespace {
 
 constexpr const char* kFolderName = "ostrevan-sim";
+
+// Seventeen short lines; anything larger is no module's file.
+constexpr std::size_t kLargestModuleFile = 64 * 1024;
 
 std::string SafeFileName(const std::string& name) {
     std::string safe;
@@ -178,13 +183,15 @@ std::optional<StoredModule> ModuleStore::Load() const {
     if (path_.empty()) {
         return std::nullopt;
     }
-    std::ifstream in(path_);
-    if (!in) {
+    // By the settings file's rules: a FIFO, a device or a link to one is never waited for or
+    // read without end; it is a file that cannot be read.
+    std::string text;
+    const auto u8 = path_.u8string();
+    if (inifile::ReadRegularFile(std::string(u8.begin(), u8.end()), text, kLargestModuleFile) !=
+        inifile::ReadResult::Ok) {
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseStoredModule(text.str());
+    return ParseStoredModule(text);
 }
 
 bool ModuleStore::Save(const ModuleConfig& stored, const ModuleConfig& active) const {

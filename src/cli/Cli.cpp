@@ -1,10 +1,8 @@
 #include "cli/Cli.h"
 
-#include "cli/Command.h"
-#include "cli/Json.h"
+#include "cli/CommandTable.h"
 
 #include <algorithm>
-#include <map>
 
 namespace ostrevan::cli {
 
@@ -43,8 +41,14 @@ Volby příkazů:
   --margin MS             scan: rezerva k době rámců na lince (výchozí 20 ms)
   --steps N               outputs running-one: počet kroků (výchozí 32)
   --watch                 status: čte každých 500 ms do Ctrl-C, vypíše každou změnu
+                          a každé čtení, které selhalo
   --json                  výstup pro skripty (JSON)
   --help                  tento text
+
+Každá volba smí být uvedena jen jednou. Čísla ve volbách jsou desítková, nebo
+šestnáctková s předponou 0x, x nebo $ (např. --address 0x10). Profil má tvar,
+jaký vypíše config read: klíče ve svých oddílech, čísla desítková (negace
+a pocatecni_stav také 0x...), v UTF-8 nebo Windows-1250.
 
 Návratové kódy:
   0    v pořádku
@@ -53,7 +57,8 @@ Návratové kódy:
   4    chyba modulu (požadavek na připojený modul selhal)
   5    kontrolní čtení se liší od zapsané hodnoty
   6    scan nenašel žádný modul
-  130  přerušeno Ctrl-C (scan, running-one)
+  130  přerušeno Ctrl-C nebo SIGTERM (vypíše, co bylo hotovo; status --watch
+       končí takto, nebo kódem 4, selhalo-li některé čtení)
 )";
 }
 
@@ -65,25 +70,20 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << HelpText();
         return kExitOk;
     }
+    const auto given = [&args](const char* arg) {
+        return std::find(args.begin(), args.end(), arg) != args.end();
+    };
     const CommandContext context{options, out, err};
     if (!parsed) {
-        // Parsing stops at the first fault; a --json behind it still asks for JSON.
-        options.Json = std::find(args.begin(), args.end(), "--json") != args.end();
+        // A faulty command line still asks for help, or for JSON, with these.
+        if (given("--help") || given("-h")) {
+            out << HelpText();
+            return kExitOk;
+        }
+        options.Json = given("--json");
         return Fail(context, kExitBadInput, error);
     }
-    using Runner = int (*)(const CommandContext&);
-    static const std::map<std::string, Runner> commands{
-        {"scan", RunScan},
-        {"identify", RunIdentify},
-        {"config read", RunConfigRead},
-        {"config write", RunConfigWrite},
-        {"restart", RunRestart},
-        {"outputs set", RunOutputsSet},
-        {"outputs running-one", RunRunningOne},
-        {"status", RunStatus},
-        {"status clear", RunStatusClear},
-    };
-    return commands.at(options.Command)(context);
+    return FindCommand(options.Command)->Run(context);
 }
 
 } // namespace ostrevan::cli

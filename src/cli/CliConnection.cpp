@@ -1,5 +1,6 @@
 #include "cli/CliConnection.h"
 
+#include "data/IniFileAccess.h"
 #include "driver/KXDxxx.h"
 #include "driver/ParamText.h"
 #include "transaction/LinkSettings.h"
@@ -19,6 +20,13 @@ bool IsCom(std::uint8_t type) {
 bool BuildData(const CliOptions& options, TData& data, std::string& error) {
     ResetData(&data);
     if (options.Settings) {
+        // A file named on purpose must be there: a typo must not fall back to the defaults.
+        std::string bytes;
+        if (inifile::ReadRegularFile(*options.Settings, bytes) != inifile::ReadResult::Ok) {
+            error = "Soubor nastavení " + *options.Settings +
+                    " nelze přečíst (musí to být existující soubor do 16 MiB).";
+            return false;
+        }
         LoadSettingsFrom(&data, *options.Settings);
     } else {
         LoadSettings(&data);
@@ -75,7 +83,7 @@ bool BuildData(const CliOptions& options, TData& data, std::string& error) {
     data.Parity = options.Parity.value_or(data.Parity);
     // A rate the list does not hold is shown as 9600 Bd by the connection dialog too.
     data.BaudRate = RateFromIndex(static_cast<std::uint8_t>(IndexFromRate(data.BaudRate)));
-    if (data.InterfaceType == kInterfaceLan && data.IpAddress.empty()) {
+    if (data.InterfaceType == kInterfaceLan && !IsIpv4Address(data.IpAddress)) {
         error = "Neplatná IP adresa";
         return false;
     }

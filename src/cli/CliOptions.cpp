@@ -1,13 +1,15 @@
 #include "cli/CliOptions.h"
 
+#include "cli/CommandTable.h"
 #include "text/IntText.h"
 #include "transaction/LinkSettings.h"
+
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <functional>
-#include <map>
+#include <stdexcept>
 
 namespace ostrevan::cli {
 
@@ -159,6 +161,26 @@ const char* ProtocolJsonName(std::uint8_t protocol) {
     return protocol == 0 ? "torlink2" : protocol == 1 ? "modbus" : "?";
 }
 
+bool IsIpv4Address(const std::string& text) {
+    std::size_t start = 0;
+    for (int part = 0; part < 4; ++part) {
+        const std::size_t end = std::min(text.find('.', start), text.size());
+        const std::string number = text.substr(start, end - start);
+        if (number.empty() || number.size() > 3 ||
+            !std::all_of(number.begin(), number.end(),
+                         [](unsigned char c) { return std::isdigit(c) != 0; }) ||
+            std::stoi(number) > 255) {
+            return false;
+        }
+        // Three dots between the four numbers, nothing after the last.
+        if ((part < 3) != (end < text.size())) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 bool ParseWord(const std::string& text, std::uint32_t& word) {
     if (text.empty()) {
         return false;
@@ -194,39 +216,62 @@ bool ParseWord(const std::string& text, std::uint32_t& word) {
     return true;
 }
 
-bool ParseOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error) {
-    using Setter = std::function<bool(const std::string&)>;
-    auto number = [](auto& field, std::int64_t low, std::int64_t high) {
-        return Setter([&field, low, high](const std::string& value) {
-            std::int64_t n = 0;
-            if (!ParseNumber(value, low, high, n)) {
-                return false;
-            }
-            field = static_cast<std::remove_reference_t<decltype(*field)>>(n);
-            return true;
-        });
-    };
-    const std::map<std::string, Setter> valued{
-        {"--settings",
-         [&](const std::string& v) {
-             options.Settings = v;
+namespace {
+
+// An option's value refused by its own rule; the message is the tool's.
+class OptionRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One option of the command line: its name (and short name), whether a value follows it,
+// and how that value lands in the options. Which commands take it is the command table's.
+struct OptionSpec {
+    const char* Names; // CLI11's form: "--help,-h"
+    bool TakesValue;
+    bool (*Set)(const std::string& value, CliOptions& options); // a flag gets ""
+};
+
+template <typename Field>
+bool SetNumber(const std::string& value, std::int64_t low, std::int64_t high,
+               std::optional<Field>& field) {
+    std::int64_t n = 0;
+    if (!ParseNumber(value, low, high, n)) {
+        return false;
+    }
+    field = static_cast<Field>(n);
+    return true;
+}
+
+const std::vector<OptionSpec>& OptionTable() {
+    static const std::vector<OptionSpec> table{
+        {"--help,-h", false, [](const std::string&, CliOptions& o) { return o.Help = true; }},
+        {"--json", false, [](const std::string&, CliOptions& o) { return o.Json = true; }},
+        {"--watch", false, [](const std::string&, CliOptions& o) { return o.Watch = true; }},
+        {"--settings", true,
+         [](const std::string& v, CliOptions& o) {
+             o.Settings = v;
              return !v.empty();
          }},
-        {"--interface",
-         [&](const std::string& v) {
-             options.InterfaceType = InterfaceFromName(v);
-             return options.InterfaceType.has_value();
+        {"--interface", true,
+         [](const std::string& v, CliOptions& o) {
+             o.InterfaceType = InterfaceFromName(v);
+             return o.InterfaceType.has_value();
          }},
-        {"--ip",
-         [&](const std::string& v) {
-             options.Ip = v;
-             return !v.empty();
+        {"--ip", true,
+         [](const std::string& v, CliOptions& o) {
+             // Checked here, before any library is loaded or socket opened.
+             o.Ip = v;
+             return IsIpv4Address(v);
          }},
-        {"--port", number(options.UdpPort, 1, 65535)},
-        {"--udp-timeout", number(options.UdpTimeout, 1, 65535)},
-        {"--com", number(options.ComPort, 1, 255)},
-        {"--base",
-         [&](const std::string& v) {
+        {"--port", true,
+         [](const std::string& v, CliOptions& o) { return SetNumber(v, 1, 65535, o.UdpPort); }},
+        {"--udp-timeout", true,
+         [](const std::string& v, CliOptions& o) { return SetNumber(v, 1, 65535, o.UdpTimeout); }},
+        {"--com", true,
+         [](const std::string& v, CliOptions& o) { return SetNumber(v, 1, 255, o.ComPort); }},
+        {"--base", true,
+         [](const std::string& v, CliOptions& o) {
              std::int32_t base = 0;
              const std::string hex = "$" + (v.size() > 1 && (v.back() == 'h' || v.back() == 'H')
                                                 ? v.substr(0, v.size() - 1)
@@ -234,136 +279,247 @@ bool ParseOptions(const std::vector<std::string>& args, CliOptions& options, std
              if (!text::TryStrToInt(hex, base) || base < 0 || base > 0xFFFF) {
                  return false;
              }
-             options.IsaBase = static_cast<std::uint16_t>(base);
+             o.IsaBase = static_cast<std::uint16_t>(base);
              return true;
          }},
-        {"--euart",
-         [&](const std::string& v) {
-             std::int64_t n = 0;
-             if (!ParseNumber(v, 1, 4, n)) {
+        {"--euart", true,
+         [](const std::string& v, CliOptions& o) {
+             std::optional<std::int32_t> number;
+             if (!SetNumber(v, 1, 4, number)) {
                  return false;
              }
-             options.Euart = static_cast<std::int32_t>(n - 1);
+             o.Euart = *number - 1;
              return true;
          }},
-        {"--address", number(options.Address, 0, 255)},
-        {"--rate",
-         [&](const std::string& v) {
+        {"--address", true,
+         [](const std::string& v, CliOptions& o) { return SetNumber(v, 0, 255, o.Address); }},
+        {"--rate", true,
+         [](const std::string& v, CliOptions& o) {
              std::uint32_t rate = 0;
              if (!ParseRate(v, rate)) {
                  return false;
              }
-             options.Rate = rate;
+             o.Rate = rate;
              return true;
          }},
-        {"--rates", [&](const std::string& v) { return ParseRates(v, options.Rates); }},
-        {"--addresses",
-         [&](const std::string& v) {
-             return ParseAddressRange(v, options.FirstAddress, options.LastAddress);
+        {"--parity", true,
+         [](const std::string& v, CliOptions& o) {
+             o.Parity = ParityFromName(v);
+             return o.Parity.has_value();
          }},
-        {"--parity",
-         [&](const std::string& v) {
-             options.Parity = ParityFromName(v);
-             return options.Parity.has_value();
+        {"--protocol", true,
+         [](const std::string& v, CliOptions& o) {
+             o.Protocol = ProtocolFromName(v);
+             return o.Protocol.has_value();
          }},
-        {"--protocol",
-         [&](const std::string& v) {
-             options.Protocol = ProtocolFromName(v);
-             return options.Protocol.has_value();
+        {"--rates", true,
+         [](const std::string& v, CliOptions& o) { return ParseRates(v, o.Rates); }},
+        {"--addresses", true,
+         [](const std::string& v, CliOptions& o) {
+             return ParseAddressRange(v, o.FirstAddress, o.LastAddress);
          }},
-        {"--margin",
-         [&](const std::string& v) {
-             std::int64_t n = 0;
-             if (!ParseNumber(v, 0, 60000, n)) {
+        {"--margin", true,
+         [](const std::string& v, CliOptions& o) {
+             std::optional<std::uint32_t> margin;
+             if (!SetNumber(v, 0, 60000, margin)) {
                  return false;
              }
-             options.MarginMs = static_cast<std::uint32_t>(n);
+             o.MarginMs = *margin;
              return true;
          }},
-        {"--steps",
-         [&](const std::string& v) {
-             std::int64_t n = 0;
-             if (!ParseNumber(v, 1, 1000000, n)) {
+        {"--steps", true,
+         [](const std::string& v, CliOptions& o) {
+             std::optional<int> steps;
+             if (!SetNumber(v, 1, 1000000, steps)) {
                  return false;
              }
-             options.Steps = static_cast<int>(n);
+             o.Steps = *steps;
              return true;
          }},
     };
+    return table;
+}
 
-    std::vector<std::string> words;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        if (arg == "--json") {
-            options.Json = true;
-            continue;
+// The long name of an option: "--help" of "--help,-h".
+std::string LongName(const OptionSpec& spec) {
+    const std::string names = spec.Names;
+    return names.substr(0, names.find(','));
+}
+
+bool IsKnownOption(const std::string& name) {
+    const auto& table = OptionTable();
+    return std::any_of(table.begin(), table.end(),
+                       [&](const OptionSpec& spec) { return LongName(spec) == name; });
+}
+
+// "--rate=" is a value left empty; the parser would take the next argument in its place.
+bool RefuseEmptyValues(const std::vector<std::string>& args, std::string& error) {
+    for (const std::string& arg : args) {
+        if (arg == "--") {
+            break;
         }
-        if (arg == "--help" || arg == "-h") {
-            options.Help = true;
-            continue;
+        if (arg.size() > 3 && arg.rfind("--", 0) == 0 && arg.find('=') == arg.size() - 1) {
+            const std::string name = arg.substr(0, arg.size() - 1);
+            error = IsKnownOption(name) ? "Neplatná hodnota volby " + name + ": \"\"."
+                                        : "Neznámá volba " + name + ".";
+            return false;
         }
-        if (arg == "--watch") {
-            options.Watch = true;
-            continue;
-        }
-        if (arg.rfind("--", 0) == 0 && arg.size() > 2) {
-            std::string value;
-            bool haveValue = false;
-            if (const std::size_t equals = arg.find('='); equals != std::string::npos) {
-                value = arg.substr(equals + 1);
-                arg = arg.substr(0, equals);
-                haveValue = true;
-            }
-            const auto option = valued.find(arg);
-            if (option == valued.end()) {
-                error = "Neznámá volba " + arg + ".";
-                return false;
-            }
-            if (!haveValue) {
-                if (i + 1 >= args.size()) {
-                    error = "Volbě " + arg + " chybí hodnota.";
-                    return false;
+    }
+    return true;
+}
+
+// The commands of the table as CLI11 subcommands, a two-word command as a subcommand of its
+// first word; each command's operand as its positional argument.
+void AddCommands(CLI::App& app, CliOptions& options) {
+    for (const CommandSpec& spec : CommandTable()) {
+        CLI::App* node = &app;
+        std::string_view rest = spec.Words;
+        while (!rest.empty()) {
+            const std::size_t blank = std::min(rest.find(' '), rest.size());
+            const std::string word(rest.substr(0, blank));
+            rest.remove_prefix(std::min(blank + 1, rest.size()));
+            CLI::App* child = nullptr;
+            for (CLI::App* existing : node->get_subcommands({})) {
+                if (existing->get_name() == word) {
+                    child = existing;
                 }
-                value = args[++i];
             }
-            if (!option->second(value)) {
-                error = "Neplatná hodnota volby " + arg + ": \"" + value + "\".";
-                return false;
-            }
+            node = child != nullptr ? child : node->add_subcommand(word);
+        }
+        if (!spec.Operand.empty()) {
+            node->add_option("operand", options.Operand);
+        }
+    }
+}
+
+// The words of the command given: the subcommands parsed, from the top.
+std::string ChosenWords(const CLI::App& app) {
+    std::string words;
+    const CLI::App* node = &app;
+    for (;;) {
+        const auto chosen = node->get_subcommands();
+        if (chosen.empty()) {
+            return words;
+        }
+        node = chosen.front();
+        words += (words.empty() ? "" : " ") + node->get_name();
+    }
+}
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+// The message for what the parser left over: an unknown option, an unknown command or an
+// argument too many.
+std::string LeftOverMessage(const std::string& arg, const std::string& words) {
+    if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
+        return "Neznámá volba " + arg.substr(0, arg.find('=')) + ".";
+    }
+    if (words.empty() || FindCommand(words) == nullptr) {
+        return "Neznámý příkaz " + Quoted(words.empty() ? arg : words + " " + arg) + ".";
+    }
+    return "Nadbytečný argument " + Quoted(arg) + ".";
+}
+
+// An option of one command given with another.
+bool CheckOwners(const CLI::App& app, const std::string& words, std::string& error) {
+    for (const OptionSpec& spec : OptionTable()) {
+        const std::string name = LongName(spec);
+        if (app.get_option(name)->count() == 0) {
             continue;
         }
-        words.push_back(arg);
+        std::string owners;
+        bool owned = false;
+        for (const CommandSpec& command : CommandTable()) {
+            if (std::find(command.Options.begin(), command.Options.end(), name) !=
+                command.Options.end()) {
+                owners += (owners.empty() ? "" : " nebo ") + std::string(command.Words);
+                owned = owned || command.Words == words;
+            }
+        }
+        if (!owners.empty() && !owned) {
+            error = "Volba " + name + " patří k příkazu " + owners + ".";
+            return false;
+        }
+    }
+    return true;
+}
+
+// CLI11's word for a value missing or given twice, as the tool words it.
+std::string MismatchMessage(const CLI::App& app, const CLI::ArgumentMismatch& mismatch) {
+    const std::string what = mismatch.what();
+    const std::string name = what.substr(0, what.find(':'));
+    for (const OptionSpec& spec : OptionTable()) {
+        if (LongName(spec) == name && app.get_option(name)->count() > 1) {
+            return "Volba " + name + " je uvedena vícekrát.";
+        }
+    }
+    return "Volbě " + name + " chybí hodnota.";
+}
+
+} // namespace
+
+bool ParseOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error) {
+    if (!RefuseEmptyValues(args, error)) {
+        return false;
+    }
+    CLI::App app("ostrevan-cli");
+    app.set_help_flag(); // the tool's own --help text (Cli.cpp)
+    app.allow_extras();  // what is left over gets the tool's own message
+    app.fallthrough();   // options also behind the command's words
+    for (const OptionSpec& spec : OptionTable()) {
+        CLI::Option* option =
+            spec.TakesValue
+                ? app.add_option_function<std::string>(
+                      spec.Names,
+                      [&options, &spec](const std::string& value) {
+                          if (!spec.Set(value, options)) {
+                              throw OptionRefused("Neplatná hodnota volby " + LongName(spec) +
+                                                  ": " + Quoted(value) + ".");
+                          }
+                      })
+                : app.add_flag_callback(spec.Names, [&options, &spec] { spec.Set({}, options); });
+        option->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    }
+    AddCommands(app, options);
+    try {
+        app.parse(std::vector<std::string>(args.rbegin(), args.rend()));
+    } catch (const OptionRefused& refused) {
+        error = refused.what();
+        return false;
+    } catch (const CLI::ArgumentMismatch& mismatch) {
+        error = MismatchMessage(app, mismatch);
+        return false;
+    } catch (const CLI::ParseError& other) {
+        error = std::string("Chybná příkazová řádka: ") + other.what();
+        return false;
     }
     if (options.Help) {
         return true;
     }
+    const std::string words = ChosenWords(app);
+    if (const auto leftOver = app.remaining(); !leftOver.empty()) {
+        error = LeftOverMessage(leftOver.front(), words);
+        return false;
+    }
+    const CommandSpec* command = FindCommand(words);
     if (words.empty()) {
         error = "Chybí příkaz (ostrevan-cli --help vypíše příkazy).";
         return false;
     }
-    const bool twoWords = words.size() >= 2 && (words[0] == "config" || words[0] == "outputs" ||
-                                                (words[0] == "status" && words[1] == "clear"));
-    options.Command = twoWords ? words[0] + " " + words[1] : words[0];
-    const std::size_t used = twoWords ? 2 : 1;
-    const bool known = std::find(std::begin(kCommands), std::end(kCommands), options.Command) !=
-                       std::end(kCommands);
-    if (!known) {
-        error = "Neznámý příkaz \"" + options.Command + "\".";
+    if (command == nullptr) {
+        error = "Neznámý příkaz " + Quoted(words) + ".";
         return false;
     }
-    const bool needsOperand = options.Command == "config write" || options.Command == "outputs set";
-    const std::size_t expected = used + (needsOperand ? 1 : 0);
-    if (words.size() != expected) {
-        error =
-            needsOperand && words.size() < expected
-                ? "Příkazu " + options.Command + " chybí " +
-                      (options.Command == "config write" ? "soubor profilu." : "výstupní slovo.")
-                : "Nadbytečný argument \"" + words[expected < words.size() ? expected : 0] + "\".";
+    if (!command->Operand.empty() && options.Operand.empty()) {
+        error = "Příkazu " + words + " chybí " + std::string(command->Operand) + ".";
         return false;
     }
-    if (needsOperand) {
-        options.Operand = words[used];
+    if (!CheckOwners(app, words, error)) {
+        return false;
     }
+    options.Command = words;
     return true;
 }
 

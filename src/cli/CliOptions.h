@@ -42,13 +42,9 @@ struct CliOptions {
     bool Watch = false;
 };
 
-// The commands, as their words are written.
-inline constexpr const char* kCommands[] = {
-    "scan",        "identify",    "config read",         "config write",
-    "restart",     "outputs set", "outputs running-one", "status",
-    "status clear"};
-
-// Parses the arguments after the program name; false with a message (Czech) in error.
+// Parses the arguments after the program name against the command table (CommandTable.h):
+// false with a message (Czech) in error. Options may stand before or after the command's
+// words; each may be given once; an option of one command is refused with another.
 bool ParseOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error);
 
 // An interface by name ("com", "lan", "KX-330", "Modbus COMx", ...) or number 0..6.
@@ -62,6 +58,9 @@ const char* ParityJsonName(std::uint8_t position); // "even", "odd", "none"
 std::optional<std::uint8_t> ProtocolFromName(const std::string& name);
 const char* ProtocolLabel(std::uint8_t protocol);    // "Torlink-2", "Modbus RTU"
 const char* ProtocolJsonName(std::uint8_t protocol); // "torlink2", "modbus"
+
+// Dotted IPv4 text: four decimal numbers 0-255, 1-3 digits each ("127.0.0.1").
+bool IsIpv4Address(const std::string& text);
 
 // A 32-bit word: "0x" or "$" and up to eight hexadecimal digits, or decimal digits.
 bool ParseWord(const std::string& text, std::uint32_t& word);

@@ -1,24 +1,32 @@
 #include "cli/Command.h"
 
-#include "cli/Json.h"
+#include "cli/TerminalText.h"
+#include "platform/Console.h"
 #include "transaction/Transact.h"
 
 namespace ostrevan::cli {
 
 int Fail(const CommandContext& context, int exitCode, const std::string& message,
-         const std::string& extraJsonFields) {
+         const Json& extraFields) {
     if (context.Options.Json) {
-        const std::string fields = JsonObject()
-                                       .AddFlag("ok", false)
-                                       .Add("exit_code", std::int64_t{exitCode})
-                                       .Add("error", message)
-                                       .Fields();
-        context.Out << "{" << fields << (extraJsonFields.empty() ? "" : ",") << extraJsonFields
-                    << "}\n";
+        Json report{{"ok", false}, {"exit_code", exitCode}, {"error", message}};
+        report.update(extraFields);
+        context.Out << JsonText(report) << std::endl;
     } else {
-        context.Err << "ostrevan-cli: " << message << "\n";
+        context.Err << "ostrevan-cli: " << ForTerminal(message) << std::endl;
     }
     return exitCode;
+}
+
+bool Interrupted() {
+    return platform::StopRequested();
+}
+
+int ReportInterrupted(const CommandContext& context, const std::string& done,
+                      const Json& extraFields) {
+    Json fields{{"interrupted", true}};
+    fields.update(extraFields);
+    return Fail(context, kExitInterrupted, "Přerušeno (Ctrl-C nebo SIGTERM); " + done, fields);
 }
 
 bool Connect(const CommandContext& context, TData& data, Connection& connection, int& exitCode) {
@@ -27,7 +35,14 @@ bool Connect(const CommandContext& context, TData& data, Connection& connection,
         exitCode = Fail(context, kExitBadInput, error);
         return false;
     }
-    if (!connection.Open(data, error)) {
+    const bool opened = connection.Open(data, error);
+    // A stop during the identification ends its wait early: that is no failed connection.
+    if (Interrupted()) {
+        connection.Close();
+        exitCode = ReportInterrupted(context, "modul nebyl změněn.");
+        return false;
+    }
+    if (!opened) {
         exitCode = Fail(context, kExitConnection, error);
         return false;
     }

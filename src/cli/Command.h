@@ -5,6 +5,7 @@
 #include "cli/CliConnection.h"
 #include "cli/CliOptions.h"
 #include "cli/ExitCode.h"
+#include "cli/Json.h"
 
 #include <ostream>
 #include <string>
@@ -19,12 +20,20 @@ struct CommandContext {
 
 // Reports the failure and gives back its exit code. With --json the report is the command's
 // one JSON object on the standard output ({"ok":false,"exit_code":...,"error":...} plus the
-// fields given), otherwise a line on the standard error.
+// fields given), otherwise a line on the standard error, escaped for the terminal.
 int Fail(const CommandContext& context, int exitCode, const std::string& message,
-         const std::string& extraJsonFields = "");
+         const Json& extraFields = Json::object());
+
+// Whether Ctrl-C or SIGTERM came: commands look after each exchange and stop there.
+bool Interrupted();
+
+// Reports a command stopped by Ctrl-C or SIGTERM (exit 130): done says what it did before
+// (Czech, for people); the JSON object also has "interrupted":true and the fields given.
+int ReportInterrupted(const CommandContext& context, const std::string& done,
+                      const Json& extraFields = Json::object());
 
 // The program data from the settings and the options, and the connection opened and the
-// module identified. False with the exit code set when it fails.
+// module identified. False with the exit code set when it fails or a stop came meanwhile.
 bool Connect(const CommandContext& context, TData& data, Connection& connection, int& exitCode);
 
 // A status-only request to the connected module: 0 or the status, and D1..D5 of the reply.

@@ -1,37 +1,70 @@
 // ostrevan-cli config read and config write FILE: the module's configuration as a profile,
 // and a profile written item by item, each read back.
 #include "cli/Command.h"
-#include "cli/Json.h"
 #include "cli/Profile.h"
+#include "data/IniFileAccess.h"
 #include "transaction/ConfigItems.h"
 #include "transaction/ConfigTransfer.h"
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <algorithm>
 
 namespace ostrevan::cli {
 
 namespace {
 
 // Profiles are small; anything larger is no profile.
-constexpr std::streamsize kLargestProfile = 64 * 1024;
+constexpr std::size_t kLargestProfile = 64 * 1024;
 
-bool ReadFile(const std::string& path, std::string& text) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+// The profile's bytes by the settings file's rules: a regular file only (not a folder, a
+// FIFO or a device), never waited for, never read past the bound.
+bool ReadProfileFile(const std::string& path, std::string& bytes, std::string& error) {
+    switch (inifile::ReadRegularFile(path, bytes, kLargestProfile)) {
+    case inifile::ReadResult::Ok:
+        return true;
+    case inifile::ReadResult::Missing:
+        error = "Soubor profilu " + path + " neexistuje.";
         return false;
+    case inifile::ReadResult::Failed:
+        break;
     }
-    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad() && static_cast<std::streamsize>(text.size()) <= kLargestProfile;
+    error = "Soubor profilu " + path + " nelze přečíst (musí to být soubor do 64 KiB).";
+    return false;
 }
 
-std::string ItemsJson(const std::vector<std::uint8_t>& items, int count) {
-    std::vector<std::string> values;
-    for (int i = 0; i < count; ++i) {
-        values.push_back(std::to_string(items[static_cast<std::size_t>(i)]));
+Json FirstItems(const std::vector<std::uint8_t>& items, int count) {
+    return Json(std::vector<std::uint8_t>(items.begin(), items.begin() + count));
+}
+
+std::string ItemsText(const std::vector<std::uint8_t>& items, int count) {
+    if (count == 0) {
+        return "žádná";
     }
-    return JsonArray(values);
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t number = items[static_cast<std::size_t>(i)];
+        text += (i > 0 ? ", " : "") + std::to_string(number) + " (" + ItemLabel(number) + ")";
+    }
+    return text;
+}
+
+// The items one at a time, so that a stop between two of them is seen at once. The result
+// is that of the sequence as a whole, StepsDone counting every item.
+template <typename Step>
+TransferResult ItemByItem(const std::vector<std::uint8_t>& items, const Step& step) {
+    TransferResult result;
+    for (const std::uint8_t number : items) {
+        if (Interrupted()) {
+            break;
+        }
+        const TransferResult one = step(number);
+        if (!one.Ok()) {
+            TransferResult failed = one;
+            failed.StepsDone = result.StepsDone;
+            return failed;
+        }
+        ++result.StepsDone;
+    }
+    return result;
 }
 
 // What the module lacks before firmware 3.00: Modbus RTU and the output validity time.
@@ -64,19 +97,26 @@ int RunConfigRead(const CommandContext& context) {
     }
     ModuleConfig config;
     const std::vector<std::uint8_t> items = AllItems();
-    const TransferResult result = ReadItems(connection.Link(), items, config);
+    const TransferResult result = ItemByItem(items, [&](std::uint8_t number) {
+        return ReadItems(connection.Link(), std::span(&number, 1), config);
+    });
+    if (Interrupted()) {
+        return ReportInterrupted(context,
+                                 "přečteno položek: " + std::to_string(result.StepsDone) + " z " +
+                                     std::to_string(items.size()) + ", modul nebyl změněn.",
+                                 {{"read", FirstItems(items, result.StepsDone)}});
+    }
     if (!result.Ok()) {
         return Fail(context, kExitModuleError,
                     "Položka " + std::to_string(result.Item) + " (" + ItemLabel(result.Item) +
                         "): " + connection.Words(result.Status),
-                    JsonObject()
-                        .Add("item", std::int64_t{result.Item})
-                        .Add("item_name", ItemLabel(result.Item))
-                        .Add("module_status", std::int64_t{result.Status})
-                        .Fields());
+                    {{"item", result.Item},
+                     {"item_name", ItemLabel(result.Item)},
+                     {"module_status", result.Status}});
     }
     if (context.Options.Json) {
-        context.Out << "{\"ok\":true,\"exit_code\":0,\"config\":" << ProfileJson(config) << "}\n";
+        context.Out << JsonText({{"ok", true}, {"exit_code", 0}, {"config", ProfileJson(config)}})
+                    << "\n";
     } else {
         context.Out << "; " << Trimmed(connection.Identity().Name) << ", adresa "
                     << int{data.ModuleAddress} << "\n"
@@ -87,12 +127,11 @@ int RunConfigRead(const CommandContext& context) {
 
 int RunConfigWrite(const CommandContext& context) {
     std::string text;
-    if (!ReadFile(context.Options.Operand, text)) {
-        return Fail(context, kExitBadInput,
-                    "Soubor profilu " + context.Options.Operand + " nelze přečíst.");
+    std::string error;
+    if (!ReadProfileFile(context.Options.Operand, text, error)) {
+        return Fail(context, kExitBadInput, error);
     }
     Profile profile;
-    std::string error;
     if (!ParseProfile(text, profile, error)) {
         return Fail(context, kExitBadInput, context.Options.Operand + ": " + error);
     }
@@ -105,44 +144,52 @@ int RunConfigWrite(const CommandContext& context) {
     if (!CheckFirmware(profile, connection.Identity().Firmware, error)) {
         return Fail(context, kExitBadInput, error);
     }
-    TransferHooks hooks;
-    if (!context.Options.Json) {
-        hooks.StepDone = [&](int step, bool) {
-            const std::uint8_t number = profile.Items[static_cast<std::size_t>(step - 1)];
+    const TransferResult result = ItemByItem(profile.Items, [&](std::uint8_t number) {
+        const TransferResult one =
+            WriteItems(connection.Link(), std::span(&number, 1), profile.Values);
+        if (one.Ok() && !context.Options.Json) {
             context.Out << "Položka " << int{number} << " (" << ItemLabel(number)
                         << ") zapsána a ověřena." << std::endl;
-        };
+        }
+        return one;
+    });
+    const Json written = FirstItems(profile.Items, result.StepsDone);
+    if (Interrupted()) {
+        // The item being written when the stop came may have reached the module unverified.
+        Json fields{{"written", written}};
+        std::string done =
+            "zapsány a ověřeny položky: " + ItemsText(profile.Items, result.StepsDone) + " z " +
+            std::to_string(profile.Items.size());
+        if (!result.Ok()) {
+            fields["unverified_item"] = result.Item;
+            done += "; položka " + std::to_string(result.Item) + " (" + ItemLabel(result.Item) +
+                    ") nebyla ověřena";
+        }
+        return ReportInterrupted(context, done + ".", fields);
     }
-    const TransferResult result =
-        WriteItems(connection.Link(), profile.Items, profile.Values, hooks);
-    const std::string written = ItemsJson(profile.Items, result.StepsDone);
     const std::string where =
         "Položka " + std::to_string(result.Item) + " (" + ItemLabel(result.Item) + "): ";
     switch (result.Result) {
     case TransferResult::Outcome::RequestFailed:
         return Fail(context, kExitModuleError, where + connection.Words(result.Status),
-                    JsonObject()
-                        .Add("item", std::int64_t{result.Item})
-                        .Add("item_name", ItemLabel(result.Item))
-                        .Add("module_status", std::int64_t{result.Status})
-                        .AddRaw("written", written)
-                        .Fields());
+                    {{"item", result.Item},
+                     {"item_name", ItemLabel(result.Item)},
+                     {"module_status", result.Status},
+                     {"written", written}});
     case TransferResult::Outcome::Mismatch:
         return Fail(context, kExitReadBack,
                     where + "zapsáno " + std::to_string(result.Written) + ", přečteno " +
                         std::to_string(result.ReadBack) + ". Chyba zápisu dat.",
-                    JsonObject()
-                        .Add("item", std::int64_t{result.Item})
-                        .Add("item_name", ItemLabel(result.Item))
-                        .Add("written_value", std::int64_t{result.Written})
-                        .Add("read_back", std::int64_t{result.ReadBack})
-                        .AddRaw("written", written)
-                        .Fields());
+                    {{"item", result.Item},
+                     {"item_name", ItemLabel(result.Item)},
+                     {"written_value", result.Written},
+                     {"read_back", result.ReadBack},
+                     {"written", written}});
     case TransferResult::Outcome::Done:
         break;
     }
     if (context.Options.Json) {
-        context.Out << "{\"ok\":true,\"exit_code\":0,\"written\":" << written << "}\n";
+        context.Out << JsonText({{"ok", true}, {"exit_code", 0}, {"written", written}}) << "\n";
     } else {
         context.Out << "Konfigurace zapsána.\n";
     }

@@ -1,37 +1,18 @@
-// A small JSON writer for the tool's --json output: one object (or array) at a time, fields
-// in the order they are added.
+// The tool's --json output: objects that keep their fields in the order they are added,
+// written on one line.
 #pragma once
 
-#include <cstdint>
+#include <nlohmann/json.hpp>
+
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace ostrevan::cli {
 
-// Text as a JSON string literal (UTF-8 passes through; control characters are escaped).
-std::string JsonString(std::string_view text);
+using Json = nlohmann::ordered_json;
 
-class JsonObject {
-public:
-    JsonObject& Add(std::string_view key, std::string_view text);
-    JsonObject& Add(std::string_view key, const char* text) {
-        return Add(key, std::string_view(text));
-    }
-    JsonObject& Add(std::string_view key, std::int64_t number);
-    JsonObject& AddFlag(std::string_view key, bool flag);
-    // A value already in JSON form (an object, an array, null).
-    JsonObject& AddRaw(std::string_view key, std::string_view json);
-
-    std::string Text() const;
-    // The fields without the braces, to be joined into another object.
-    std::string Fields() const;
-
-private:
-    std::vector<std::string> fields_;
-};
-
-// Values already in JSON form as an array.
-std::string JsonArray(const std::vector<std::string>& values);
+// The value as one line of JSON. UTF-8 passes through; a byte that is not part of a UTF-8
+// character (of an option, a file name, a module's text) becomes U+FFFD, so the output is
+// always valid JSON whatever it echoes.
+std::string JsonText(const Json& value);
 
 } // namespace ostrevan::cli

@@ -1,13 +1,10 @@
 // ostrevan-cli identify, restart, outputs set, outputs running-one, status, status clear.
 #include "cli/Command.h"
-#include "cli/Json.h"
-#include "platform/Console.h"
 #include "platform/Sleep.h"
 #include "transaction/Commands.h"
 #include "transaction/OutputsAndStatus.h"
 
 #include <cstdio>
-#include <optional>
 
 namespace ostrevan::cli {
 
@@ -23,18 +20,36 @@ std::string Hex32(std::uint32_t word) {
 }
 
 int ModuleFailed(const CommandContext& context, const Connection& connection, std::uint8_t status) {
-    return Fail(context, kExitModuleError, connection.Words(status),
-                JsonObject().Add("module_status", std::int64_t{status}).Fields());
+    return Fail(context, kExitModuleError, connection.Words(status), {{"module_status", status}});
 }
 
-void Done(const CommandContext& context, const std::string& human, const JsonObject& json = {}) {
+void Done(const CommandContext& context, const std::string& human,
+          const Json& fields = Json::object()) {
     if (context.Options.Json) {
-        const std::string fields = json.Fields();
-        context.Out << "{\"ok\":true,\"exit_code\":0" << (fields.empty() ? "" : ",") << fields
-                    << "}\n";
+        Json report{{"ok", true}, {"exit_code", 0}};
+        report.update(fields);
+        context.Out << JsonText(report) << "\n";
     } else {
         context.Out << human << "\n";
     }
+}
+
+// One request that changes the module (restart, outputs, clearing the status), reported as
+// done, failed or interrupted; a stop during the request leaves its outcome open.
+int RunOneChange(const CommandContext& context, const Connection& connection, std::uint8_t command,
+                 std::uint8_t param, std::array<std::uint8_t, 5> bytes, const std::string& doneText,
+                 const Json& doneFields = Json::object()) {
+    const std::uint8_t status = Request(connection, command, param, bytes);
+    if (Interrupted()) {
+        return ReportInterrupted(context,
+                                 status == 0 ? doneText : "požadavek odešel, modul ho nepotvrdil.",
+                                 {{"confirmed", status == 0}});
+    }
+    if (status != 0) {
+        return ModuleFailed(context, connection, status);
+    }
+    Done(context, doneText, doneFields);
+    return kExitOk;
 }
 
 std::string StatusBitsText(std::uint32_t word) {
@@ -46,14 +61,12 @@ std::string StatusBitsText(std::uint32_t word) {
     return text;
 }
 
-JsonObject StatusJson(std::uint32_t word) {
-    JsonObject bits;
+Json StatusJson(std::uint32_t word) {
+    Json bits = Json::object();
     for (const StatusBitName& bit : kStatusBitNames) {
-        bits.AddFlag(bit.Name, ((word >> bit.Bit) & 1U) != 0);
+        bits[bit.Name] = ((word >> bit.Bit) & 1U) != 0;
     }
-    JsonObject json;
-    json.Add("status", std::int64_t{word}).Add("hex", Hex32(word)).AddRaw("bits", bits.Text());
-    return json;
+    return {{"status", word}, {"hex", Hex32(word)}, {"bits", bits}};
 }
 
 } // namespace
@@ -66,18 +79,16 @@ int RunIdentify(const CommandContext& context) {
         return exitCode;
     }
     const ModuleIdentity& identity = connection.Identity();
-    JsonObject json;
-    json.Add("name", identity.Name)
-        .Add("type", Trimmed(identity.TypeName))
-        .Add("firmware", identity.Version)
-        .Add("firmware_number", std::int64_t{identity.Firmware})
-        .Add("address", std::int64_t{data.ModuleAddress})
-        .Add("rate", std::int64_t{data.BaudRate})
-        .Add("interface", std::int64_t{data.InterfaceType});
     Done(context,
          "Modul " + Trimmed(identity.TypeName) + ", firmware " + identity.Version + ", adresa " +
              std::to_string(data.ModuleAddress) + ", " + std::to_string(data.BaudRate) + " Bd",
-         json);
+         {{"name", identity.Name},
+          {"type", Trimmed(identity.TypeName)},
+          {"firmware", identity.Version},
+          {"firmware_number", identity.Firmware},
+          {"address", data.ModuleAddress},
+          {"rate", data.BaudRate},
+          {"interface", data.InterfaceType}});
     return kExitOk;
 }
 
@@ -88,14 +99,8 @@ int RunRestart(const CommandContext& context) {
     if (!Connect(context, data, connection, exitCode)) {
         return exitCode;
     }
-    auto bytes = RestartData();
-    if (const std::uint8_t status =
-            Request(connection, command::kOutputs, command::kRestart, bytes);
-        status != 0) {
-        return ModuleFailed(context, connection, status);
-    }
-    Done(context, "Modul restartován.");
-    return kExitOk;
+    return RunOneChange(context, connection, command::kOutputs, command::kRestart, RestartData(),
+                        "Modul restartován.");
 }
 
 int RunOutputsSet(const CommandContext& context) {
@@ -111,16 +116,9 @@ int RunOutputsSet(const CommandContext& context) {
     if (!Connect(context, data, connection, exitCode)) {
         return exitCode;
     }
-    auto bytes = OutputWordData(word);
-    if (const std::uint8_t status =
-            Request(connection, command::kOutputs, command::kSetAllOutputs, bytes);
-        status != 0) {
-        return ModuleFailed(context, connection, status);
-    }
-    JsonObject json;
-    json.Add("word", std::int64_t{word}).Add("hex", Hex32(word));
-    Done(context, "Data zapsána: " + Hex32(word), json);
-    return kExitOk;
+    return RunOneChange(context, connection, command::kOutputs, command::kSetAllOutputs,
+                        OutputWordData(word), "Data zapsána: " + Hex32(word),
+                        {{"word", word}, {"hex", Hex32(word)}});
 }
 
 int RunRunningOne(const CommandContext& context) {
@@ -133,10 +131,10 @@ int RunRunningOne(const CommandContext& context) {
     std::uint32_t pattern = 1;
     int failed = 0;
     int step = 0;
-    for (; step < context.Options.Steps && !platform::StopRequested(); ++step) {
+    for (; step < context.Options.Steps && !Interrupted(); ++step) {
         if (step > 0) {
             platform::SleepMs(kTickMs);
-            if (platform::StopRequested()) {
+            if (Interrupted()) {
                 break;
             }
         }
@@ -147,6 +145,9 @@ int RunRunningOne(const CommandContext& context) {
         auto bytes = OutputWordData(pattern);
         const std::uint8_t status =
             Request(connection, command::kOutputs, command::kSetAllOutputs, bytes);
+        if (status != 0 && Interrupted()) {
+            break; // the stop cut the exchange short: no failure of the module
+        }
         // Like the dialog's test, a failed step is reported and the next output follows.
         if (status != 0) {
             ++failed;
@@ -160,14 +161,14 @@ int RunRunningOne(const CommandContext& context) {
     const bool interrupted = step < context.Options.Steps;
     const int code = interrupted ? kExitInterrupted : failed > 0 ? kExitModuleError : kExitOk;
     if (context.Options.Json) {
-        context.Out << JsonObject()
-                           .AddFlag("ok", code == kExitOk)
-                           .Add("exit_code", std::int64_t{code})
-                           .Add("steps", std::int64_t{step})
-                           .Add("failed_steps", std::int64_t{failed})
-                           .AddFlag("interrupted", interrupted)
-                           .Text()
+        context.Out << JsonText({{"ok", code == kExitOk},
+                                 {"exit_code", code},
+                                 {"steps", step},
+                                 {"failed_steps", failed},
+                                 {"interrupted", interrupted}})
                     << "\n";
+    } else if (interrupted) {
+        context.Err << "Přerušeno (Ctrl-C nebo SIGTERM) po " << step << " krocích.\n";
     }
     return code;
 }
@@ -179,39 +180,59 @@ int RunStatus(const CommandContext& context) {
     if (!Connect(context, data, connection, exitCode)) {
         return exitCode;
     }
-    std::optional<std::uint32_t> last;
-    for (bool first = true; first || (context.Options.Watch && !platform::StopRequested());
-         first = false) {
+    // The word shown last; none at the start and after a failed read.
+    bool shown = false;
+    std::uint32_t last = 0;
+    long reads = 0;
+    long failedReads = 0;
+    for (bool first = true; first || (context.Options.Watch && !Interrupted()); first = false) {
         if (!first) {
             platform::SleepMs(kTickMs);
-            if (platform::StopRequested()) {
+            if (Interrupted()) {
                 break;
             }
         }
         std::array<std::uint8_t, 5> bytes{};
         const std::uint8_t status =
             Request(connection, command::kReadStatus, command::kStatusParam, bytes);
+        if (Interrupted()) {
+            break; // a read the stop cut short is no failed read
+        }
+        ++reads;
         if (status != 0) {
             if (!context.Options.Watch) {
                 return ModuleFailed(context, connection, status);
             }
-            // Watching goes on after a failed read, as the status monitor does.
-            context.Err << "ostrevan-cli: " << connection.Words(status) << std::endl;
+            // Watching goes on after a failed read, as the status monitor does; each one is
+            // reported in the output's own form.
+            ++failedReads;
+            ModuleFailed(context, connection, status);
+            shown = false;
             continue;
         }
         const std::uint32_t word = StatusWord(bytes[1], bytes[2], bytes[3], bytes[4]);
-        if (last != word) {
+        if (!shown || last != word) {
             if (context.Options.Json) {
-                context.Out << "{\"ok\":true,\"exit_code\":0," << StatusJson(word).Fields() << "}"
-                            << std::endl;
+                Json report{{"ok", true}, {"exit_code", 0}};
+                report.update(StatusJson(word));
+                context.Out << JsonText(report) << std::endl;
             } else {
                 context.Out << "Status registr " << Hex32(word) << ": " << StatusBitsText(word)
                             << std::endl;
             }
         }
         last = word;
+        shown = true;
     }
-    return kExitOk;
+    if (!Interrupted()) {
+        return kExitOk;
+    }
+    // A watch ends only so; its code tells whether any read failed on the way.
+    const int code = failedReads > 0 ? kExitModuleError : kExitInterrupted;
+    const std::string done = "přečteno " + std::to_string(reads) + "×, z toho " +
+                             std::to_string(failedReads) + "× bez úspěchu.";
+    const Json fields{{"interrupted", true}, {"reads", reads}, {"failed_reads", failedReads}};
+    return Fail(context, code, "Přerušeno (Ctrl-C nebo SIGTERM); " + done, fields);
 }
 
 int RunStatusClear(const CommandContext& context) {
@@ -221,14 +242,8 @@ int RunStatusClear(const CommandContext& context) {
     if (!Connect(context, data, connection, exitCode)) {
         return exitCode;
     }
-    std::array<std::uint8_t, 5> bytes{};
-    if (const std::uint8_t status =
-            Request(connection, command::kClearStatus, command::kStatusParam, bytes);
-        status != 0) {
-        return ModuleFailed(context, connection, status);
-    }
-    Done(context, "Status registr vynulován.");
-    return kExitOk;
+    return RunOneChange(context, connection, command::kClearStatus, command::kStatusParam, {},
+                        "Status registr vynulován.");
 }
 
 } // namespace ostrevan::cli

@@ -1,7 +1,7 @@
 #include "cli/Profile.h"
 
 #include "cli/CliOptions.h"
-#include "cli/Json.h"
+#include "text/Cp1250.h"
 #include "text/IntText.h"
 #include "transaction/ConfigItems.h"
 #include "transaction/LinkSettings.h"
@@ -49,12 +49,20 @@ void SetWord(std::array<std::uint8_t, 4>& bytes, std::uint32_t word) {
     }
 }
 
-bool ByteIn(const std::string& value, int low, int high, std::uint8_t& byte) {
-    return text::ParseByteInRange(value, low, high, byte);
+// Decimal digits only, as config read prints the numbers: the operator's other integer
+// forms ("x10", "$10", "+5") are no profile's.
+bool IsDecimal(const std::string& value) {
+    return !value.empty() && value.size() <= 9 &&
+           std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// One key: its items and how its value is read into the record.
+bool ByteIn(const std::string& value, int low, int high, std::uint8_t& byte) {
+    return IsDecimal(value) && text::ParseByteInRange(value, low, high, byte);
+}
+
+// One key: its section, its items and how its value is read into the record.
 struct Key {
+    const char* Section;
     const char* Name;
     std::array<std::uint8_t, 4> Items; // unused places hold 0, which is no item
     const char* Expect;                // what a valid value looks like, for the message
@@ -63,16 +71,18 @@ struct Key {
 
 const std::vector<Key>& Keys() {
     static const std::vector<Key> keys{
-        {"adresa",
+        {kCommunicationSection,
+         "adresa",
          {item::kAddress, 0, 0, 0},
          "0-255",
          [](const std::string& v, ModuleConfig& c) { return ByteIn(v, 0, 255, c.Address); }},
-        {"rychlost",
+        {kCommunicationSection,
+         "rychlost",
          {item::kBaudCode, 0, 0, 0},
          "600, 1200, 2400, 4800, 9600, 19200, 38400, 57600 nebo 115200",
          [](const std::string& v, ModuleConfig& c) {
              std::int32_t rate = 0;
-             if (!text::TryStrToInt(v, rate) || rate <= 0 ||
+             if (!IsDecimal(v) || !text::TryStrToInt(v, rate) || rate <= 0 ||
                  !IsListedRate(static_cast<std::uint32_t>(rate))) {
                  return false;
              }
@@ -80,7 +90,8 @@ const std::vector<Key>& Keys() {
                  static_cast<std::uint8_t>(IndexFromRate(static_cast<std::uint32_t>(rate)));
              return true;
          }},
-        {"parita",
+        {kCommunicationSection,
+         "parita",
          {item::kParity, 0, 0, 0},
          "sudá, lichá nebo žádná",
          [](const std::string& v, ModuleConfig& c) {
@@ -88,7 +99,8 @@ const std::vector<Key>& Keys() {
              c.Parity = parity.value_or(c.Parity);
              return parity.has_value();
          }},
-        {"protokol",
+        {kCommunicationSection,
+         "protokol",
          {item::kProtocol, 0, 0, 0},
          "Torlink-2 nebo Modbus RTU",
          [](const std::string& v, ModuleConfig& c) {
@@ -96,7 +108,8 @@ const std::vector<Key>& Keys() {
              c.Protocol = protocol.value_or(c.Protocol);
              return protocol.has_value();
          }},
-        {"negace",
+        {kOutputsSection,
+         "negace",
          {item::OutputNegationItem(0), item::OutputNegationItem(1), item::OutputNegationItem(2),
           item::OutputNegationItem(3)},
          "32bitové slovo, např. 0xFFFFFFFF",
@@ -108,7 +121,8 @@ const std::vector<Key>& Keys() {
              SetWord(c.OutputNegation, word);
              return true;
          }},
-        {"pocatecni_stav",
+        {kOutputsSection,
+         "pocatecni_stav",
          {item::InitialStateItem(0), item::InitialStateItem(1), item::InitialStateItem(2),
           item::InitialStateItem(3)},
          "32bitové slovo, např. 0x00000000",
@@ -120,7 +134,8 @@ const std::vector<Key>& Keys() {
              SetWord(c.InitialState, word);
              return true;
          }},
-        {"doba_platnosti",
+        {kOutputsSection,
+         "doba_platnosti",
          {item::kValidityTime, 0, 0, 0},
          "0 (vypnuto) nebo 1-255 s",
          [](const std::string& v, ModuleConfig& c) { return ByteIn(v, 0, 255, c.ValidityTime); }},
@@ -141,18 +156,25 @@ std::vector<std::uint8_t> AllItems() {
     return items;
 }
 
-bool ParseProfile(std::string_view text, Profile& profile, std::string& error) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-        text.remove_prefix(3);
+std::string ProfileText(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        return std::string(bytes.substr(3));
     }
+    return text::IsUtf8(bytes) ? std::string(bytes) : text::DecodeCp1250(bytes);
+}
+
+bool ParseProfile(std::string_view bytes, Profile& profile, std::string& error) {
+    const std::string text = ProfileText(bytes);
     profile = Profile{};
     std::set<std::uint8_t> chosen;
     std::set<std::string> seen;
+    std::set<std::string> sections;
+    std::string section; // none before the first heading
     int lineNumber = 0;
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
-        const std::string line = Trim(text.substr(start, end - start));
+        const std::string line = Trim(std::string_view(text).substr(start, end - start));
         start = end + 1;
         ++lineNumber;
         const std::string where = "Řádek " + std::to_string(lineNumber) + ": ";
@@ -160,10 +182,13 @@ bool ParseProfile(std::string_view text, Profile& profile, std::string& error) {
             continue;
         }
         if (line.front() == '[') {
-            const std::string section =
-                line.back() == ']' ? Trim(line.substr(1, line.size() - 2)) : std::string();
+            section = line.back() == ']' ? Trim(line.substr(1, line.size() - 2)) : std::string();
             if (section != kCommunicationSection && section != kOutputsSection) {
                 error = where + "neznámý oddíl " + line + ".";
+                return false;
+            }
+            if (!sections.insert(section).second) {
+                error = where + "oddíl " + line + " je uveden podruhé.";
                 return false;
             }
             continue;
@@ -182,6 +207,10 @@ bool ParseProfile(std::string_view text, Profile& profile, std::string& error) {
             std::find_if(keys.begin(), keys.end(), [&](const Key& k) { return name == k.Name; });
         if (key == keys.end()) {
             error = where + "neznámý klíč \"" + name + "\".";
+            return false;
+        }
+        if (section != key->Section) {
+            error = where + "klíč " + name + " patří do oddílu [" + key->Section + "].";
             return false;
         }
         if (!seen.insert(name).second) {
@@ -225,16 +254,14 @@ std::string FormatProfile(const ModuleConfig& config) {
     return out;
 }
 
-std::string ProfileJson(const ModuleConfig& config) {
-    JsonObject json;
-    json.Add("adresa", std::int64_t{config.Address})
-        .Add("rychlost", std::int64_t{RateFromIndex(config.BaudCode)})
-        .Add("parita", ParityLabel(config.Parity))
-        .Add("protokol", ProtocolLabel(config.Protocol))
-        .Add("negace", Hex32(Word(config.OutputNegation)))
-        .Add("pocatecni_stav", Hex32(Word(config.InitialState)))
-        .Add("doba_platnosti", std::int64_t{config.ValidityTime});
-    return json.Text();
+Json ProfileJson(const ModuleConfig& config) {
+    return {{"adresa", config.Address},
+            {"rychlost", RateFromIndex(config.BaudCode)},
+            {"parita", ParityLabel(config.Parity)},
+            {"protokol", ProtocolLabel(config.Protocol)},
+            {"negace", Hex32(Word(config.OutputNegation))},
+            {"pocatecni_stav", Hex32(Word(config.InitialState))},
+            {"doba_platnosti", config.ValidityTime}};
 }
 
 std::string ItemLabel(std::uint8_t number) {

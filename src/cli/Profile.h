@@ -11,10 +11,20 @@
 //   pocatecni_stav=0x00000000
 //   doba_platnosti=0
 //
-// A profile may hold any of the keys; only the items of the keys it holds are written. Lines
-// beginning with ';' or '#' are comments, and so is whatever follows a ';' behind a value.
+// A profile may hold any of the keys, each in its own section; only the items of the keys it
+// holds are written. Lines beginning with ';' or '#' are comments, and so is whatever follows
+// a ';' behind a value. Numbers are decimal, as printed; the two words may also be written
+// 0x... . Anything config read would never print (a key outside its section, a section or key
+// given twice, another number form) is refused, naming the line.
+//
+// The text is UTF-8 when it begins with UTF-8's byte order mark or is well-formed UTF-8 as a
+// whole; otherwise it is Windows-1250, what an editor on Windows writes. A Windows-1250 text
+// is hardly ever well-formed UTF-8 (the 0xE1 of "sudá" is a lead byte before a line end);
+// should one be, its letters come out as others that no key or value holds: it is refused,
+// never misread.
 #pragma once
 
+#include "cli/Json.h"
 #include "data/Dekl.h"
 
 #include <cstdint>
@@ -31,14 +41,14 @@ struct Profile {
     std::vector<std::uint8_t> Items;
 };
 
-// False with a message (Czech, naming the line) for an unknown section or key, a key given
-// twice, a line that is no key, or a value out of range.
-bool ParseProfile(std::string_view text, Profile& profile, std::string& error);
+// False with a message (Czech, naming the line) for an unknown section or key, a key outside
+// its section, a key or section given twice, a line that is no key, or a value out of range.
+bool ParseProfile(std::string_view bytes, Profile& profile, std::string& error);
 
 // The whole configuration as a profile.
 std::string FormatProfile(const ModuleConfig& config);
 // The same as one JSON object with the same keys.
-std::string ProfileJson(const ModuleConfig& config);
+Json ProfileJson(const ModuleConfig& config);
 
 // An item for people: "adresa", "negace DOUT8-DOUT15", "doba platnosti", ...
 std::string ItemLabel(std::uint8_t item);

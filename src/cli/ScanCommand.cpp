@@ -1,46 +1,40 @@
 // ostrevan-cli scan: every module on the interface, with a progress bar on a terminal;
 // Ctrl-C ends it with what was found so far.
 #include "cli/Command.h"
-#include "cli/Json.h"
 #include "cli/Progress.h"
 #include "cli/Scan.h"
-#include "platform/Console.h"
+#include "cli/TerminalText.h"
 
 namespace ostrevan::cli {
 
 namespace {
 
-std::string ModuleJson(const FoundModule& found) {
-    JsonObject json;
-    json.Add("address", std::int64_t{found.Address})
-        .Add("rate", std::int64_t{found.Rate})
-        .Add("protocol", ProtocolJsonName(found.Variant.Protocol));
-    if (found.Variant.Protocol == 1) {
-        json.Add("parity", ParityJsonName(found.Variant.Parity));
-    } else {
-        json.AddRaw("parity", "null");
-    }
-    json.Add("interface", std::int64_t{found.Variant.Type}).AddFlag("identified", found.Identified);
-    if (found.Identified) {
-        json.Add("type", Trimmed(found.Identity.TypeName))
-            .Add("firmware", found.Identity.Version)
-            .Add("firmware_number", std::int64_t{found.Identity.Firmware})
-            .Add("name", found.Identity.Name);
-    }
-    return json.Text();
+Json ParityJson(const ScanVariant& variant) {
+    return variant.Protocol == 1 ? Json(ParityJsonName(variant.Parity)) : Json(nullptr);
 }
 
-std::string PassJson(const ScanPass& pass) {
-    JsonObject json;
-    json.Add("rate", std::int64_t{pass.Rate})
-        .Add("protocol", ProtocolJsonName(pass.Variant.Protocol));
-    if (pass.Variant.Protocol == 1) {
-        json.Add("parity", ParityJsonName(pass.Variant.Parity));
-    } else {
-        json.AddRaw("parity", "null");
+Json ModuleJson(const FoundModule& found) {
+    Json json{{"address", found.Address},
+              {"rate", found.Rate},
+              {"protocol", ProtocolJsonName(found.Variant.Protocol)},
+              {"parity", ParityJson(found.Variant)},
+              {"interface", found.Variant.Type},
+              {"identified", found.Identified}};
+    if (found.Identified) {
+        json["type"] = Trimmed(found.Identity.TypeName);
+        json["firmware"] = found.Identity.Version;
+        json["firmware_number"] = found.Identity.Firmware;
+        json["name"] = found.Identity.Name;
     }
-    json.Add("timeout_ms", std::int64_t{pass.TimeoutMs}).Add("attempts", pass.Attempts);
-    return json.Text();
+    return json;
+}
+
+Json PassJson(const ScanPass& pass) {
+    return {{"rate", pass.Rate},
+            {"protocol", ProtocolJsonName(pass.Variant.Protocol)},
+            {"parity", ParityJson(pass.Variant)},
+            {"timeout_ms", pass.TimeoutMs},
+            {"attempts", pass.Attempts}};
 }
 
 std::string ModuleLine(const FoundModule& found) {
@@ -59,32 +53,31 @@ std::string ModuleLine(const FoundModule& found) {
 
 void Report(const CommandContext& context, const ScanResult& result, int exitCode) {
     if (context.Options.Json) {
-        std::vector<std::string> modules;
+        Json modules = Json::array();
         for (const FoundModule& found : result.Found) {
             modules.push_back(ModuleJson(found));
         }
-        std::vector<std::string> passes;
+        Json passes = Json::array();
         for (const ScanPass& pass : result.Passes) {
             passes.push_back(PassJson(pass));
         }
-        JsonObject json;
-        json.AddFlag("ok", exitCode == kExitOk)
-            .Add("exit_code", std::int64_t{exitCode})
-            .AddFlag("interrupted", result.Interrupted)
-            .Add("attempts", result.Attempts)
-            .AddRaw("modules", JsonArray(modules))
-            .AddRaw("passes", JsonArray(passes));
+        Json json{{"ok", exitCode == kExitOk},
+                  {"exit_code", exitCode},
+                  {"interrupted", result.Interrupted},
+                  {"attempts", result.Attempts},
+                  {"modules", modules},
+                  {"passes", passes}};
         if (result.ConnectionFailed) {
-            json.Add("error", result.Error);
+            json["error"] = result.Error;
         }
-        context.Out << json.Text() << "\n";
+        context.Out << JsonText(json) << "\n";
         return;
     }
     for (const FoundModule& found : result.Found) {
         context.Out << ModuleLine(found) << "\n";
     }
     if (result.ConnectionFailed) {
-        context.Err << "ostrevan-cli: " << result.Error << "\n";
+        context.Err << "ostrevan-cli: " << ForTerminal(result.Error) << "\n";
     }
     if (result.Interrupted) {
         context.Err << "Přerušeno (Ctrl-C) po " << result.Attempts << " dotazech.\n";

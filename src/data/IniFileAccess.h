@@ -1,4 +1,6 @@
-// How the settings file is read and rewritten on disk, apart from its INI text.
+// How the settings file is read and rewritten on disk, apart from its INI text. The other
+// small files that come from outside (the terminal tool's profiles, the emulated modules'
+// files) are read the same way, with a bound of their own.
 //
 // Only a regular file of at most kMaxIniFileBytes is ever read or replaced. Every file is
 // opened without blocking and judged by the descriptor it was opened on, so a FIFO, a device
@@ -21,7 +23,11 @@ inline constexpr int kLeftoverAgeSeconds = 10 * 60;
 
 enum class ReadResult { Ok, Missing, Failed };
 
-ReadResult ReadRegularFile(const std::string& path, std::string& bytes);
+// The whole file, when it is a regular file of at most maxBytes. Failed for anything else (a
+// folder, a FIFO, a device, a file too large), without waiting and without reading past the
+// bound.
+ReadResult ReadRegularFile(const std::string& path, std::string& bytes,
+                           std::size_t maxBytes = kMaxIniFileBytes);
 
 // Rewrites the file with what edit makes of its current bytes (empty when it does not exist
 // yet). False, with the file left as it was, when it cannot be read or written.

@@ -47,9 +47,44 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-// Decodes one well-formed UTF-8 sequence at the start of text (no overlongs, no surrogates,
-// nothing above U+10FFFF). Returns its length, or 0 when the sequence is malformed.
+constexpr std::array<std::uint8_t, 256> MakeLowerTable() {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        table[b] = static_cast<std::uint8_t>(b);
+    }
+    for (unsigned b = 'A'; b <= 'Z'; ++b) {
+        table[b] = static_cast<std::uint8_t>(b + 0x20);
+    }
+    // 0xC0..0xDE pair with 0xE0..0xFE, except the multiplication sign 0xD7.
+    for (unsigned b = 0xC0; b <= 0xDE; ++b) {
+        if (b != 0xD7) {
+            table[b] = static_cast<std::uint8_t>(b + 0x20);
+        }
+    }
+    constexpr std::array<std::array<std::uint8_t, 2>, 10> kPairs{{{0x8A, 0x9A},
+                                                                  {0x8C, 0x9C},
+                                                                  {0x8D, 0x9D},
+                                                                  {0x8E, 0x9E},
+                                                                  {0x8F, 0x9F},
+                                                                  {0xA3, 0xB3},
+                                                                  {0xA5, 0xB9},
+                                                                  {0xAA, 0xBA},
+                                                                  {0xAF, 0xBF},
+                                                                  {0xBC, 0xBE}}};
+    for (const auto& pair : kPairs) {
+        table[pair[0]] = pair[1];
+    }
+    return table;
+}
+
+constexpr std::array<std::uint8_t, 256> kLower = MakeLowerTable();
+
+} // namespace
+
 std::size_t DecodeUtf8(std::string_view text, char32_t& cp) {
+    if (text.empty()) {
+        return 0;
+    }
     const auto lead = static_cast<std::uint8_t>(text[0]);
     std::size_t length = 0;
     std::uint32_t value = 0;
@@ -90,39 +125,17 @@ std::size_t DecodeUtf8(std::string_view text, char32_t& cp) {
     return length;
 }
 
-constexpr std::array<std::uint8_t, 256> MakeLowerTable() {
-    std::array<std::uint8_t, 256> table{};
-    for (unsigned b = 0; b < 256; ++b) {
-        table[b] = static_cast<std::uint8_t>(b);
-    }
-    for (unsigned b = 'A'; b <= 'Z'; ++b) {
-        table[b] = static_cast<std::uint8_t>(b + 0x20);
-    }
-    // 0xC0..0xDE pair with 0xE0..0xFE, except the multiplication sign 0xD7.
-    for (unsigned b = 0xC0; b <= 0xDE; ++b) {
-        if (b != 0xD7) {
-            table[b] = static_cast<std::uint8_t>(b + 0x20);
+bool IsUtf8(std::string_view text) {
+    while (!text.empty()) {
+        char32_t cp = 0;
+        const std::size_t length = DecodeUtf8(text, cp);
+        if (length == 0) {
+            return false;
         }
+        text.remove_prefix(length);
     }
-    constexpr std::array<std::array<std::uint8_t, 2>, 10> kPairs{{{0x8A, 0x9A},
-                                                                  {0x8C, 0x9C},
-                                                                  {0x8D, 0x9D},
-                                                                  {0x8E, 0x9E},
-                                                                  {0x8F, 0x9F},
-                                                                  {0xA3, 0xB3},
-                                                                  {0xA5, 0xB9},
-                                                                  {0xAA, 0xBA},
-                                                                  {0xAF, 0xBF},
-                                                                  {0xBC, 0xBE}}};
-    for (const auto& pair : kPairs) {
-        table[pair[0]] = pair[1];
-    }
-    return table;
+    return true;
 }
-
-constexpr std::array<std::uint8_t, 256> kLower = MakeLowerTable();
-
-} // namespace
 
 char32_t Cp1250ToUnicode(std::uint8_t byte) {
     return byte < 0x80 ? char32_t{byte} : char32_t{kHighHalf[byte - 0x80u]};

@@ -6,6 +6,7 @@
 // any byte sequence survives decoding and encoding again.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,6 +23,13 @@ bool UnicodeToCp1250(char32_t codePoint, std::uint8_t& byte);
 std::string EncodeCp1250(std::string_view utf8);
 // Windows-1250 bytes to UTF-8; never fails.
 std::string DecodeCp1250(std::string_view bytes);
+
+// The well-formed UTF-8 character at the start of text (no overlongs, no surrogates, nothing
+// above U+10FFFF): its length, with its code point in cp; 0 when it is malformed or text is
+// empty.
+std::size_t DecodeUtf8(std::string_view text, char32_t& cp);
+// Whether all of text is well-formed UTF-8.
+bool IsUtf8(std::string_view text);
 
 // Lower-case partner of a Windows-1250 letter (ASCII and the accented Central European
 // letters); any other byte unchanged. Used to match names without regard to letter case.

@@ -2,9 +2,7 @@
 // its pty, and against the module inside the card libraries: scan finds a module whatever it
 // was set to, a profile written reads back the same, a failing item stops the write and is
 // named, and each kind of failure has its exit code. Every --json output is parsed.
-#include "CliProcess.h"
-#include "emulator/EmulatorProcess.h"
-#include "support/TempFolder.h"
+#include "CliFixture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -22,87 +20,11 @@ namespace ostrevan {
 namespace {
 
 using nlohmann::json;
-using sim::emulator::EmulatorProcess;
 using testsupport::CliRun;
+using namespace testsupport::cli;
 
 // A generous margin for the scan's attempts: the module must be found on a busy machine.
 const std::string kScanMargin = "150";
-// Exit codes as --help lists them.
-constexpr int kOk = 0;
-constexpr int kBadInput = 2;
-constexpr int kConnection = 3;
-constexpr int kModuleError = 4;
-constexpr int kReadBack = 5;
-constexpr int kNothingFound = 6;
-constexpr int kInterrupted = 130;
-
-json Parse(const CliRun& run) {
-    // One JSON document per run; a parse error fails the test with the text seen.
-    try {
-        return json::parse(run.Out);
-    } catch (const json::exception& error) {
-        ADD_FAILURE() << error.what() << "\nout: " << run.Out << "\nerr: " << run.Err;
-        return json::object();
-    }
-}
-
-class CliTest : public ::testing::Test {
-protected:
-    // The settings file is one of the test's own that does not exist: nothing of a settings
-    // file beside the program (or its default LAN address) ever reaches a command.
-    std::vector<std::string> Settings() const { return {"--settings", folder_ / "none.ini"}; }
-
-    void StartEmulator(std::vector<std::string> args) {
-        args.insert(args.end(), {"--state-dir", folder_.Path()});
-        std::string error;
-        emulator_ = EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM, args, folder_.Path(), error);
-        ASSERT_NE(emulator_, nullptr) << error;
-    }
-
-    std::vector<std::string> Lan(const std::string& address, const std::string& rate) const {
-        return {"--interface", "lan",    "--ip",
-                "127.0.0.1",   "--port", std::to_string(emulator_->UdpPort()),
-                "--address",   address,  "--rate",
-                rate};
-    }
-
-    CliRun Run(std::vector<std::string> args) {
-        const std::vector<std::string> settings = Settings();
-        args.insert(args.begin(), settings.begin(), settings.end());
-        std::map<std::string, std::string> environment{{"KXD_SIM_STATE_DIR", folder_.Path()}};
-        if (emulator_ != nullptr) {
-            environment["KXD_COM1"] = emulator_->PtyPath();
-        }
-        return testsupport::RunCli(OSTREVAN_CLI_PROGRAM, args, environment, folder_.Path());
-    }
-
-    void WriteProfile(const std::string& name, const std::string& text) const {
-        std::ofstream(folder_ / name) << text;
-    }
-
-    std::string Log() const { return emulator_ != nullptr ? emulator_->Output() : ""; }
-
-    // Requests the emulator has seen so far.
-    std::size_t Requests() const {
-        const std::string log = Log();
-        std::size_t count = 0;
-        for (std::size_t at = log.find("REQ "); at != std::string::npos;
-             at = log.find("REQ ", at + 1)) {
-            ++count;
-        }
-        return count;
-    }
-
-    void TearDown() override {
-        if (emulator_ != nullptr) {
-            EXPECT_TRUE(emulator_->Stop(SIGTERM)) << emulator_->Output();
-        }
-    }
-
-    testsupport::TempFolder folder_{"ostrevan-cli"};
-    std::unique_ptr<EmulatorProcess> emulator_;
-};
-
 constexpr const char* kProfile = "[komunikace]\n"
                                  "adresa=33\n"
                                  "rychlost=19200\n"
@@ -158,7 +80,7 @@ TEST_F(CliTest, ScanFindsATorlink2ModuleOverUdpAndSaysNothingFoundElsewhere) {
 TEST_F(CliTest, ACardModuleSetToANewAddressAndRateIsFoundThere) {
     // The module inside the PCI card library: set it up through the tool, restart it, and
     // find it where it went.
-    WriteProfile("card.ini", "adresa=9\nrychlost=38400\n");
+    WriteProfile("card.ini", "[komunikace]\nadresa=9\nrychlost=38400\n");
     const CliRun write = Run({"--interface", "pci", "config", "write", folder_ / "card.ini"});
     ASSERT_EQ(write.ExitCode, kOk) << write.Out << write.Err;
     ASSERT_EQ(Run({"--interface", "pci", "restart"}).ExitCode, kOk);
@@ -235,8 +157,8 @@ TEST_F(CliTest, AFailingItemStopsTheWriteAndIsNamed) {
 TEST_F(CliTest, ExitCodesTellTheKindsOfFailureApart) {
     StartEmulator({"--corrupt-item", "52", "--fail", "0x64=5"});
     WriteProfile("line.ini", kProfile);
-    WriteProfile("unknown.ini", "adresa=5\nrychlost=19200\nbarva=modrá\n");
-    WriteProfile("range.ini", "doba_platnosti=300\n");
+    WriteProfile("unknown.ini", "[komunikace]\nadresa=5\nrychlost=19200\nbarva=modrá\n");
+    WriteProfile("range.ini", "[vystupy]\ndoba_platnosti=300\n");
     const auto lan = [this](std::vector<std::string> tail) {
         std::vector<std::string> args = Lan("1", "9600");
         args.insert(args.end(), tail.begin(), tail.end());
@@ -341,9 +263,12 @@ TEST_F(CliTest, StatusWatchPrintsEachChangeUntilCtrlC) {
     ASSERT_TRUE(WaitForLines(watch, 2)) << watch.Out() << Log();
     watch.Signal(SIGINT);
     const CliRun run = watch.Wait(std::chrono::seconds(20));
-    EXPECT_EQ(run.ExitCode, kOk) << run.Err;
+    EXPECT_EQ(run.ExitCode, kInterrupted) << run.Err;
     const std::vector<std::string> lines = Lines(run.Out);
-    ASSERT_EQ(lines.size(), 2U) << run.Out; // unchanged reads print nothing
+    // Unchanged reads print nothing; the interruption ends the output.
+    ASSERT_EQ(lines.size(), 3U) << run.Out;
+    EXPECT_TRUE(json::parse(lines[2])["interrupted"].get<bool>()) << run.Out;
+    EXPECT_EQ(json::parse(lines[2])["failed_reads"], 0) << run.Out;
     const json before = json::parse(lines[0]);
     const json after = json::parse(lines[1]);
     EXPECT_TRUE(before["bits"]["PWR"].get<bool>());

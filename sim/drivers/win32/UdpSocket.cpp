@@ -154,7 +154,7 @@ std::optional<std::vector<std::uint8_t>> UdpSocket::ReceiveFrom(UdpPeer& from,
         // A datagram that found no listener comes back as an error: taken as silence, so
         // the exchange ends at its time-out as when nothing answers.
         const int error = ::WSAGetLastError();
-        if (error != WSAEWOULDBLOCK && error != WSAEINTR && !NoListener(error)) {
+        if (error != WSAEWOULDBLOCK && !NoListener(error)) {
             return std::nullopt;
         }
     }

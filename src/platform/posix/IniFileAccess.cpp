@@ -40,10 +40,11 @@ private:
 
 // The whole of an opened file, when it is a regular file within the size bound. The
 // descriptor is judged, not the path, so nothing can swap the file after the check.
-bool ReadOpenedFile(int fd, std::string& bytes, mode_t* mode = nullptr) {
+bool ReadOpenedFile(int fd, std::string& bytes, mode_t* mode = nullptr,
+                    std::size_t maxBytes = kMaxIniFileBytes) {
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0 ||
-        static_cast<std::size_t>(status.st_size) > kMaxIniFileBytes) {
+        static_cast<std::size_t>(status.st_size) > maxBytes) {
         return false;
     }
     if (mode != nullptr) {
@@ -62,7 +63,7 @@ bool ReadOpenedFile(int fd, std::string& bytes, mode_t* mode = nullptr) {
                 return n == 0;
             }
             bytes.append(chunk, static_cast<std::size_t>(n));
-            if (bytes.size() > kMaxIniFileBytes) {
+            if (bytes.size() > maxBytes) {
                 return false; // it grew while being read
             }
         }
@@ -208,12 +209,12 @@ bool ReplaceWithNewFile(const std::string& target, std::string_view bytes, mode_
 
 } // namespace
 
-ReadResult ReadRegularFile(const std::string& path, std::string& bytes) {
+ReadResult ReadRegularFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {
     const UniqueFd fd(::open(path.c_str(), O_RDONLY | kOpenFlags));
     if (!fd) {
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     }
-    return ReadOpenedFile(fd.Get(), bytes) ? ReadResult::Ok : ReadResult::Failed;
+    return ReadOpenedFile(fd.Get(), bytes, nullptr, maxBytes) ? ReadResult::Ok : ReadResult::Failed;
 }
 
 bool RewriteRegularFile(const std::string& path,

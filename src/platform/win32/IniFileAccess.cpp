@@ -57,7 +57,8 @@ HANDLE OpenExisting(const std::wstring& path, DWORD access) {
 // (and, for one to be replaced, without the read-only attribute: Windows refuses to open
 // such a file for writing, but Wine run by root opens it all the same). The handle is judged, not
 // the path, so nothing can swap the file after the check.
-bool ReadOpenedFile(HANDLE file, std::string& bytes, bool forWriting = false) {
+bool ReadOpenedFile(HANDLE file, std::string& bytes, bool forWriting = false,
+                    std::size_t maxBytes = kMaxIniFileBytes) {
     BY_HANDLE_FILE_INFORMATION info{};
     LARGE_INTEGER size{};
     DWORD refused = FILE_ATTRIBUTE_DIRECTORY;
@@ -66,7 +67,7 @@ bool ReadOpenedFile(HANDLE file, std::string& bytes, bool forWriting = false) {
     }
     if (GetFileType(file) != FILE_TYPE_DISK || GetFileInformationByHandle(file, &info) == 0 ||
         (info.dwFileAttributes & refused) != 0 || GetFileSizeEx(file, &size) == 0 ||
-        size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) > kMaxIniFileBytes) {
+        size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) > maxBytes) {
         return false;
     }
     try {
@@ -82,7 +83,7 @@ bool ReadOpenedFile(HANDLE file, std::string& bytes, bool forWriting = false) {
                 return true;
             }
             bytes.append(chunk, n);
-            if (bytes.size() > kMaxIniFileBytes) {
+            if (bytes.size() > maxBytes) {
                 return false; // it grew while being read
             }
         }
@@ -274,12 +275,12 @@ std::string ReplacementTarget(const std::string& path, HANDLE opened) {
 
 } // namespace
 
-ReadResult ReadRegularFile(const std::string& path, std::string& bytes) {
+ReadResult ReadRegularFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {
     const UniqueHandle file(OpenExisting(Widen(path), GENERIC_READ));
     if (!file) {
         return IsMissing(GetLastError()) ? ReadResult::Missing : ReadResult::Failed;
     }
-    return ReadOpenedFile(file.Get(), bytes) ? ReadResult::Ok : ReadResult::Failed;
+    return ReadOpenedFile(file.Get(), bytes, false, maxBytes) ? ReadResult::Ok : ReadResult::Failed;
 }
 
 bool RewriteRegularFile(const std::string& path,

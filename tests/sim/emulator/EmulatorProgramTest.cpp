@@ -2,6 +2,7 @@
 // 127.0.0.1 and over its pty, stopped by a signal at the end of every test.
 #include "WireClients.h"
 
+#include "emulator/CommandInput.h"
 #include "emulator/EmulatorProcess.h"
 #include "module/Module.h"
 #include "support/TempFolder.h"
@@ -505,6 +506,27 @@ TEST(EmulatorProcessStop, ChildThatIgnoresTheSignalIsKilledAndReportedAsNotStopp
     const pid_t pid = process->Pid();
     EXPECT_FALSE(process->Stop(SIGTERM));
     EXPECT_NE(kill(pid, 0), 0) << "the child is gone and reaped";
+}
+
+TEST(CommandInputLines, ALineBeyondTheBoundIsDroppedAndTheLinesAroundItAreRead) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    // Within the pipe's buffer, so that it is written whole before the first read.
+    const std::string text = "clear all\n" + std::string(5 * CommandInput::kLongestLine, 'x') +
+                             "\nset FN\n" + std::string(CommandInput::kLongestLine, 'y') + "\nlast";
+    ASSERT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(ends[1]);
+    CommandInput input(ends[0]);
+    std::vector<std::string> lines;
+    while (input.PollFd() >= 0) {
+        for (std::string& line : input.ReadLines()) {
+            lines.push_back(std::move(line));
+        }
+    }
+    close(ends[0]);
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"clear all", "set FN",
+                                        std::string(CommandInput::kLongestLine, 'y'), "last"}));
 }
 
 } // namespace

@@ -1,0 +1,42 @@
+#include "cli/TerminalText.h"
+
+#include "text/Cp1250.h"
+
+#include <cstdio>
+
+namespace ostrevan::cli {
+
+namespace {
+
+bool IsControl(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+}
+
+void AppendEscaped(std::string& out, std::string_view bytes) {
+    for (const char c : bytes) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+        out += escaped;
+    }
+}
+
+} // namespace
+
+std::string ForTerminal(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        char32_t cp = 0;
+        const std::size_t length = text::DecodeUtf8(text, cp);
+        const std::size_t taken = length == 0 ? 1 : length;
+        if (length == 0 || IsControl(cp)) {
+            AppendEscaped(out, text.substr(0, taken));
+        } else {
+            out += text.substr(0, taken);
+        }
+        text.remove_prefix(taken);
+    }
+    return out;
+}
+
+} // namespace ostrevan::cli
