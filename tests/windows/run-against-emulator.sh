@@ -4,14 +4,14 @@
 # One emulator speaks Torlink-2 on UDP 127.0.0.1 (any free port, passed on in
 # OSTREVAN_E2E_UDP_PORT) and on a pty that the prefix's COM1 (dosdevices/com1) leads to; a
 # second one speaks Modbus RTU on the pty of COM2. Their logs (what each module did) lie in
-# the folder OSTREVAN_E2E_LOG_DIR names, as torlink2.log and modbus.log. Exit code
-# 77 (skipped) when the emulator has not been built (the default preset builds it).
+# the folder OSTREVAN_E2E_LOG_DIR names, as torlink2.log and modbus.log. The run fails when
+# the emulator has not been built (the default preset builds it, before this one).
 set -uo pipefail
 emulator=$1 wine_run=$2 prefix=$3
 shift 3
 if [ ! -x "$emulator" ]; then
     echo "no emulator at $emulator: build the default preset first"
-    exit 77
+    exit 1
 fi
 "$wine_run" "$prefix" --prepare "$1" || exit 1
 # A Wine server started afresh (wine-gui-run starts one for every run) has its device manager
