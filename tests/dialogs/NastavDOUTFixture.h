@@ -1,8 +1,9 @@
 // The output configuration dialog on the headless backend over the recording fake driver
 // library of the standard COM port, whose _Send answers through a small module memory kept
 // here: a write stores D4 under the item of D2, a read answers with the stored byte in D4.
-// What the test sees: the item requests in order, the status bar texts as they were painted,
-// and where the dialog let pending messages run between the requests.
+// What the test sees: the item requests in order and the module address each went to, the
+// status bar texts as they were painted, and where the dialog let pending messages run and
+// paused between the requests.
 #pragma once
 
 #include "FakeDriverState.h"
@@ -11,6 +12,7 @@
 #include "data/Dekl.h"
 #include "dialogs/NastavDOUT.h"
 #include "driver/KXDxxx.h"
+#include "platform/SleepSeam.h"
 #include "support/HeadlessApplication.h"
 #include "transaction/Commands.h"
 
@@ -28,6 +30,8 @@ namespace ostrevan::dialogtest {
 class NastavDOUTTest : public testsupport::HeadlessApplicationTest {
 public: // the rows of case tables act on the fixture
     static constexpr std::uint8_t kComType = 0;
+    // The module the program data names, another than the one the library was opened with.
+    static constexpr std::uint8_t kModuleAddress = 29;
 
     void SetUp() override {
         fake::Reset();
@@ -39,6 +43,7 @@ public: // the rows of case tables act on the fixture
         data.InterfaceType = kComType;
         data.Handle = handle;
         data.Connected = 1;
+        data.ModuleAddress = kModuleAddress;
         data.FirmwareVersion = 300;
         fake::SetCallHook([this](const FakeCall& call) { Answer(call); });
         backend.OnProcessMessages = [this] {
@@ -47,11 +52,15 @@ public: // the rows of case tables act on the fixture
                 whileMessagesRun();
             }
         };
+        platform::SetSleepObserverForTests([this](std::uint32_t milliseconds) {
+            events.push_back("pause " + std::to_string(milliseconds));
+        });
         form.reset(ui::CreateForm<TFormNastavDOUT>(&application));
         form->SetData(&data);
     }
 
     void TearDown() override {
+        platform::SetSleepObserverForTests(nullptr);
         fake::SetCallHook(nullptr);
         backend.OnProcessMessages = nullptr;
         form.reset();
@@ -82,7 +91,8 @@ public: // the rows of case tables act on the fixture
     int answered = 0;                // requests answered so far
     int failAtRequest = -1;          // answer request number failAtRequest (0-based) with status 5
     int garbleWriteOf = -1;          // a write of this item stores its value plus one
-    std::vector<std::string> events; // "send 0x66 32", "messages", ...
+    std::vector<std::string> events; // "send 102 32", "messages", "pause 1", ...
+    std::vector<int> addresses;      // the module address of each request
     std::function<void()> whileMessagesRun;
 
     TData data;
@@ -96,6 +106,7 @@ private:
         const int command = call.Slots[1];
         const int item = call.Slots[4];
         events.push_back("send " + std::to_string(command) + " " + std::to_string(item));
+        addresses.push_back(static_cast<int>(call.Slots[0]));
         FakeScript& script = fake::Script();
         script.SendStatus = answered++ == failAtRequest ? 5 : 0;
         script.SendReplyValue = 0;

@@ -29,16 +29,18 @@ TEST_F(NastavDOUTTest, ReadAsksForTheNineItemsInOrderAndShowsThem) {
         expected.push_back(Read(item));
     }
     EXPECT_EQ(Requests(), expected);
+    EXPECT_EQ(addresses, std::vector<int>(expected.size(), kModuleAddress));
     std::vector<std::string> painted = ProgressTexts(" Probíhá čtení konfigurace z modulu (");
     painted.push_back(" Konfigurace přečtena.");
     EXPECT_EQ(Painted(), painted);
-    // Pending messages run after each of the first eight requests, not after the last.
+    // Pending messages run, and a pause of 1 ms follows, after each of the first eight
+    // requests, not after the last.
     std::vector<std::string> timeline;
     for (int item : kItemOrder) {
-        timeline.push_back("send 102 " + std::to_string(item));
-        timeline.push_back("messages");
+        timeline.insert(timeline.end(),
+                        {"send 102 " + std::to_string(item), "messages", "pause 1"});
     }
-    timeline.pop_back();
+    timeline.resize(timeline.size() - 2);
     EXPECT_EQ(events, timeline);
 
     const ModuleConfig& read = form->WorkingCopy();
@@ -71,11 +73,12 @@ TEST_F(NastavDOUTTest, WriteSendsEachItemAndReadsItBackWithMessagesAndPausesBetw
         expected.push_back(Write(item, value));
         expected.push_back(Read(item));
         const std::string number = std::to_string(item);
-        timeline.insert(timeline.end(),
-                        {"send 103 " + number, "messages", "send 102 " + number, "messages"});
+        timeline.insert(timeline.end(), {"send 103 " + number, "messages", "pause 1",
+                                         "send 102 " + number, "messages", "pause 1"});
     }
-    timeline.pop_back();
+    timeline.resize(timeline.size() - 2);
     EXPECT_EQ(Requests(), expected);
+    EXPECT_EQ(addresses, std::vector<int>(expected.size(), kModuleAddress));
     EXPECT_EQ(events, timeline);
     std::vector<std::string> painted{" "};
     const auto progress = ProgressTexts(" Probíhá zápis konfigurace do modulu (");
