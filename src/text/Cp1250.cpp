@@ -25,6 +25,23 @@ constexpr std::array<char16_t, 128> kHighHalf{
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9, // F8
 };
 
+// The inverse of kHighHalf, one entry per code point below the limit: the byte, or 0 where
+// Windows-1250 has none. Encoding looks a character up here at once instead of searching.
+constexpr char32_t kInverseLimit = 0x2200;
+
+constexpr std::array<std::uint8_t, kInverseLimit> MakeInverse() {
+    std::array<std::uint8_t, kInverseLimit> inverse{};
+    for (std::size_t i = 0; i < kHighHalf.size(); ++i) {
+        if (kHighHalf[i] >= kInverseLimit) {
+            throw "a character of the high half lies above kInverseLimit";
+        }
+        inverse[kHighHalf[i]] = static_cast<std::uint8_t>(0x80u + i);
+    }
+    return inverse;
+}
+
+constexpr std::array<std::uint8_t, kInverseLimit> kInverse = MakeInverse();
+
 constexpr char kReplacement = '?';
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -146,13 +163,11 @@ bool UnicodeToCp1250(char32_t codePoint, std::uint8_t& byte) {
         byte = static_cast<std::uint8_t>(codePoint);
         return true;
     }
-    for (std::size_t i = 0; i < kHighHalf.size(); ++i) {
-        if (char32_t{kHighHalf[i]} == codePoint) {
-            byte = static_cast<std::uint8_t>(0x80u + i);
-            return true;
-        }
+    if (codePoint >= kInverseLimit || kInverse[codePoint] == 0) {
+        return false;
     }
-    return false;
+    byte = kInverse[codePoint];
+    return true;
 }
 
 std::string EncodeCp1250(std::string_view utf8) {

@@ -4,15 +4,14 @@
 #include "data/Dekl.h"
 #include "data/IniFile.h"
 #include "data/IniFileAccess.h"
-#include "support/ScopedCurrentFolder.h"
 #include "support/TempFolder.h"
 
 #include "SettingsTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -23,27 +22,12 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::TempFolder;
 
+using testsupport::FolderEntries;
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
+
 fs::path U8(const std::string& utf8) {
     return fs::u8path(utf8);
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> Entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const auto name = entry.path().filename().u8string();
-        names.emplace_back(name.begin(), name.end());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 void MakeOld(const fs::path& path, bool folder = false) {
@@ -74,39 +58,70 @@ TEST(IniFileWindows, CzechFolderNamesReachTheDisk) {
     EXPECT_EQ(ini.ReadString("Připojení", "Rozhraní", ""), "Standardní COMx");
     EXPECT_EQ(ini.ReadString("Připojení", "Adresa", ""), "7");
     // Windows-1250 bytes in the file, exactly as on Linux; no leftover beside it.
-    EXPECT_EQ(ReadAll(U8(path)),
+    EXPECT_EQ(ReadBytes(U8(path)),
               "[P\xF8ipojen\xED]\r\nRozhran\xED=Standardn\xED COMx\r\nAdresa=7\r\n");
-    EXPECT_EQ(Entries(U8(folder)), std::vector<std::string>{"Ostrevan.ini"});
+    EXPECT_EQ(FolderEntries(U8(folder)), std::vector<std::string>{"Ostrevan.ini"});
 }
 
+// A copy of this program started with kWriteBesideItself set writes one setting where the
+// program keeps its settings, and ends before any test runs.
+constexpr const wchar_t* kWriteBesideItself = L"OSTREVAN_TEST_WRITE_SETTINGS_BESIDE_ITSELF";
+const bool wroteBesideItself = [] {
+    if (GetEnvironmentVariableW(kWriteBesideItself, nullptr, 0) == 0) {
+        return false;
+    }
+    IniFile(SettingsFilePath()).WriteString("Test", "Kde", "vedle programu");
+    std::exit(0);
+}();
+
+// In a folder of the test's own, not the build's: a copy of the program there, started with
+// its current folder elsewhere.
 TEST(IniFileWindows, SettingsFileLiesBesideTheExecutableWhateverTheCurrentFolder) {
+    ASSERT_FALSE(wroteBesideItself);
     wchar_t module[MAX_PATH * 4] = {};
     ASSERT_GT(GetModuleFileNameW(nullptr, module, MAX_PATH * 4), 0u);
-    const fs::path beside = fs::path(module).parent_path() / "Ostrevan.ini";
-    fs::remove(beside);
+    const TempFolder installed;
     const TempFolder elsewhere;
-    {
-        const testsupport::ScopedCurrentFolder current(U8(elsewhere.Path()));
-        IniFile(SettingsFilePath()).WriteString("Test", "Kde", "vedle programu");
-    }
-    EXPECT_EQ(ReadAll(beside), "[Test]\r\nKde=vedle programu\r\n");
+    const fs::path copy = U8(installed.Path()) / "program.exe";
+    ASSERT_TRUE(fs::copy_file(fs::path(module), copy));
+
+    std::wstring commandLine = L"\"" + copy.wstring() + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_NE(SetEnvironmentVariableW(kWriteBesideItself, L"1"), 0);
+    const BOOL started =
+        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       U8(elsewhere.Path()).wstring().c_str(), &startup, &process);
+    SetEnvironmentVariableW(kWriteBesideItself, nullptr);
+    ASSERT_NE(started, 0);
+    // A limit for a hang, far above what the copy needs.
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(exitCode, 0u);
+
+    EXPECT_EQ(ReadBytes(U8(installed.Path()) / "Ostrevan.ini"), "[Test]\r\nKde=vedle programu\r\n");
     EXPECT_TRUE(fs::is_empty(U8(elsewhere.Path())));
-    fs::remove(beside);
 }
 
 TEST(IniFileWindows, OnlyARegularFileWithinTheSizeBoundIsReadOrReplaced) {
     const TempFolder temporary;
     const std::string big = temporary.Path() + "\\big.ini";
-    WriteAll(U8(big), "[A]\r\nx=1\r\n");
+    WriteBytes(U8(big), "[A]\r\nx=1\r\n");
     fs::resize_file(U8(big), inifile::kMaxIniFileBytes + 1);
     const std::string folder = temporary.Path() + "\\folder.ini";
     fs::create_directory(U8(folder));
-    const HANDLE pipe = CreateNamedPipeW(L"\\\\.\\pipe\\ostrevan-settings-test", PIPE_ACCESS_DUPLEX,
+    // Named for this process: two test runs at once must not meet in one pipe.
+    const std::string pipeName =
+        "\\\\.\\pipe\\ostrevan-settings-test-" + std::to_string(GetCurrentProcessId());
+    const HANDLE pipe = CreateNamedPipeW(U8(pipeName).wstring().c_str(), PIPE_ACCESS_DUPLEX,
                                          PIPE_TYPE_BYTE | PIPE_WAIT, 4, 512, 512, 0, nullptr);
     ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
 
-    for (const std::string& path : {big, folder, std::string("\\\\.\\pipe\\ostrevan-settings-test"),
-                                    std::string("\\\\.\\NUL")}) {
+    for (const std::string& path : {big, folder, pipeName, std::string("\\\\.\\NUL")}) {
         SCOPED_TRACE(path);
         std::string bytes;
         EXPECT_EQ(inifile::ReadRegularFile(path, bytes), inifile::ReadResult::Failed);
@@ -116,7 +131,8 @@ TEST(IniFileWindows, OnlyARegularFileWithinTheSizeBoundIsReadOrReplaced) {
     CloseHandle(pipe);
     EXPECT_EQ(fs::file_size(U8(big)), inifile::kMaxIniFileBytes + 1);
     EXPECT_TRUE(fs::is_directory(U8(folder)));
-    EXPECT_EQ(Entries(U8(temporary.Path())), (std::vector<std::string>{"big.ini", "folder.ini"}));
+    EXPECT_EQ(FolderEntries(U8(temporary.Path())),
+              (std::vector<std::string>{"big.ini", "folder.ini"}));
 
     std::string bytes;
     EXPECT_EQ(inifile::ReadRegularFile(temporary.Path() + "\\none.ini", bytes),
@@ -126,7 +142,7 @@ TEST(IniFileWindows, OnlyARegularFileWithinTheSizeBoundIsReadOrReplaced) {
 TEST(IniFileWindows, ReadOnlyFileIsNotReplacedAndTheErrorNamesIt) {
     const TempFolder temporary;
     const std::string path = temporary.Path() + "\\Ostrevan.ini";
-    WriteAll(U8(path), "[A]\r\nx=1\r\n");
+    WriteBytes(U8(path), "[A]\r\nx=1\r\n");
     ASSERT_NE(SetFileAttributesW(U8(path).wstring().c_str(), FILE_ATTRIBUTE_READONLY), 0);
     IniFile ini(path);
     try {
@@ -135,9 +151,9 @@ TEST(IniFileWindows, ReadOnlyFileIsNotReplacedAndTheErrorNamesIt) {
     } catch (const EIniFileError& error) {
         EXPECT_EQ(std::string(error.what()), "Unable to write to " + path);
     }
-    EXPECT_EQ(ReadAll(U8(path)), "[A]\r\nx=1\r\n");
+    EXPECT_EQ(ReadBytes(U8(path)), "[A]\r\nx=1\r\n");
     SetFileAttributesW(U8(path).wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(Entries(U8(temporary.Path())), std::vector<std::string>{"Ostrevan.ini"});
+    EXPECT_EQ(FolderEntries(U8(temporary.Path())), std::vector<std::string>{"Ostrevan.ini"});
 
     const std::string nowhere = temporary.Path() + "\\missing folder\\Ostrevan.ini";
     EXPECT_THROW(IniFile(nowhere).WriteString("A", "x", "1"), EIniFileError);
@@ -149,7 +165,7 @@ TEST(IniFileWindows, OldLeftoversOfOursAreRemovedByALaterSave) {
     const TempFolder temporary;
     const fs::path folder = U8(temporary.Path());
     const std::string prefix = std::string("Ostrevan.ini") + kLeftoverInfix;
-    WriteAll(folder / "Ostrevan.ini", "[A]\r\nx=1\r\n");
+    WriteBytes(folder / "Ostrevan.ini", "[A]\r\nx=1\r\n");
     const std::vector<std::string> removed = {prefix + "Ab12Cd", prefix + "zzzzzz"};
     const std::vector<std::string> kept = {
         "Ostrevan.ini.k3J9aQ",                                // no name of ours
@@ -160,7 +176,7 @@ TEST(IniFileWindows, OldLeftoversOfOursAreRemovedByALaterSave) {
         prefix + "Young1",                                    // a save that may be running now
     };
     for (const std::string& name : removed) {
-        WriteAll(folder / name, "x");
+        WriteBytes(folder / name, "x");
         MakeOld(folder / name);
     }
     for (const std::string& name : kept) {
@@ -168,18 +184,18 @@ TEST(IniFileWindows, OldLeftoversOfOursAreRemovedByALaterSave) {
             fs::create_directory(folder / name);
             MakeOld(folder / name, true);
         } else {
-            WriteAll(folder / name, "x");
+            WriteBytes(folder / name, "x");
             if (name != prefix + "Young1") {
                 MakeOld(folder / name);
             }
         }
     }
     IniFile(temporary.Path() + "\\Ostrevan.ini").WriteString("A", "y", "2");
-    EXPECT_EQ(ReadAll(folder / "Ostrevan.ini"), "[A]\r\nx=1\r\ny=2\r\n");
+    EXPECT_EQ(ReadBytes(folder / "Ostrevan.ini"), "[A]\r\nx=1\r\ny=2\r\n");
     std::vector<std::string> expected = kept;
     expected.push_back("Ostrevan.ini");
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Entries(folder), expected);
+    EXPECT_EQ(FolderEntries(folder), expected);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
-// The settings tests' fixture (the settings file in a fresh folder) and the file helpers
-// they share.
+// The settings tests' fixtures (the settings file in a fresh folder) and the file helpers
+// they share. Paths are filesystem paths, so that on Windows a UTF-8 name reaches the disk
+// as what it says (std::filesystem::u8path); names come back in UTF-8.
 #pragma once
 
 #include "support/SettingsFolder.h"
+#include "text/Cp1250.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +21,20 @@
 
 namespace ostrevan::testsupport {
 
-inline std::string ReadBytes(const std::string& path) {
+inline std::string ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
+inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-inline std::vector<std::string> FolderEntries(const std::string& folder) {
+inline std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
+        const auto name = entry.path().filename().u8string();
+        names.emplace_back(name.begin(), name.end());
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -43,6 +46,13 @@ protected:
     SettingsFolder settings_;
     const std::string& folder_ = settings_.Folder().Path();
     const std::string& iniPath_ = settings_.IniPath();
+};
+
+// The same, with the file's text written and read in UTF-8 (the file holds Windows-1250).
+class IniFileFolderTest : public SettingsFolderTest {
+protected:
+    void WriteIni(const std::string& utf8) { WriteBytes(iniPath_, text::EncodeCp1250(utf8)); }
+    std::string IniText() { return text::DecodeCp1250(ReadBytes(iniPath_)); }
 };
 
 #ifndef _WIN32

@@ -1,11 +1,9 @@
 // The restart, immediate output and status register dialogs on the headless backend,
-// connected through the recording fake COM library (Torlink-2 form) to a small module played
-// in the fake's call hook: it records every request, answers status reads with the register
-// a test sets, and fails the requests a test names.
+// connected through the recording fake COM library to the tests' fake module.
 #pragma once
 
 #include "FakeComConnection.h"
-#include "ScriptedReplies.h"
+#include "FakeModule.h"
 
 #include "data/Dekl.h"
 #include "driver/KXDxxx.h"
@@ -16,31 +14,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace ostrevan::dialogtest {
-
-// One request as the module received it: address, Command, Param and D1..D5.
-struct RequestSeen {
-    int Address = 0;
-    int Command = 0;
-    int Param = 0;
-    std::array<int, 5> Data{};
-
-    bool operator==(const RequestSeen&) const = default;
-};
-
-inline void PrintTo(const RequestSeen& request, std::ostream* out) {
-    *out << "{@" << request.Address << " 0x" << std::hex << request.Command << " P0x"
-         << request.Param << " D";
-    for (int byte : request.Data) {
-        *out << " 0x" << byte;
-    }
-    *out << std::dec << '}';
-}
 
 inline constexpr std::uint8_t kLiveModuleAddress = 23;
 
@@ -53,42 +30,23 @@ inline RequestSeen OutputWrite(std::uint32_t word) {
              static_cast<int>((word >> 16) & 0xFF), static_cast<int>(word >> 24)}};
 }
 
-class LiveDialogTest : public testsupport::HeadlessApplicationTest {
+class LiveDialogTest : public testsupport::HeadlessApplicationTest, public FakeModule {
 protected:
+    LiveDialogTest() : FakeModule(kLiveModuleAddress) {}
+
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ConnectFakeCom(data, kLiveModuleAddress));
-        fake::SetCallHook([this](const FakeCall& call) { Answer(call); });
+        Attach();
     }
 
     void TearDown() override {
-        fake::SetCallHook(nullptr);
+        Detach();
         DisconnectFakeCom(data);
     }
 
     void Disconnect() { data.Connected = 0; }
 
-    void Answer(const FakeCall& call) {
-        if (call.Operation != kFakeSend) {
-            return;
-        }
-        RequestSeen seen{static_cast<int>(call.Slots[0]), static_cast<int>(call.Slots[1]),
-                         static_cast<int>(call.Slots[2])};
-        for (std::size_t i = 0; i < seen.Data.size(); ++i) {
-            seen.Data[i] = static_cast<int>(call.Slots[3 + i]);
-        }
-        requests.push_back(seen);
-        const bool fail = failRequests.count(requests.size()) != 0;
-        ScriptSendReply(call, IdentReply{fail ? failStatus : std::uint8_t{0},
-                                         fail ? std::array<std::uint8_t, 4>{} : registerBytes});
-    }
-
     TData data;
-    std::vector<RequestSeen> requests;
-    // What a status read returns in D2..D5.
-    std::array<std::uint8_t, 4> registerBytes{};
-    // Requests (1 for the first) answered with failStatus.
-    std::set<std::size_t> failRequests;
-    std::uint8_t failStatus = 7;
 };
 
 // One of these dialogs, shown over the connected program data for each test.

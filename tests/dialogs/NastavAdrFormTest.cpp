@@ -208,9 +208,9 @@ TEST_F(NastavAdrTest, ACodeNoListCanShowIsKept) {
         form->Button2->Click();
         requests.clear();
         form->Button1->Click();
-        EXPECT_EQ(requests, (std::vector<ItemRequestSeen>{Write(63, 9), Read(63), Write(62, c.baud),
-                                                          Read(62), Write(60, c.parity), Read(60),
-                                                          Write(59, c.protocol), Read(59)}))
+        EXPECT_EQ(requests, (std::vector<RequestSeen>{Write(63, 9), Read(63), Write(62, c.baud),
+                                                      Read(62), Write(60, c.parity), Read(60),
+                                                      Write(59, c.protocol), Read(59)}))
             << c.name;
     }
 }

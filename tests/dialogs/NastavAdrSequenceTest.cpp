@@ -20,8 +20,8 @@ TEST_F(NastavAdrTest, ReadTakesFourItemsInOrderAndShowsThemWithTheProgress) {
     Open();
     form->Button2->Click();
 
-    EXPECT_EQ(requests, (std::vector<ItemRequestSeen>{Read(63), Read(62), Read(60), Read(59)}));
-    EXPECT_EQ(addresses, std::vector<int>(4, kModuleAddress));
+    // Each request to the connection's module (the fake's Read and Write carry its address).
+    EXPECT_EQ(requests, (std::vector<RequestSeen>{Read(63), Read(62), Read(60), Read(59)}));
     EXPECT_EQ(StatusPaints(), kReadTexts);
     EXPECT_EQ(requestsAtMessageRun, (std::vector<std::size_t>{1, 2, 3}))
         << "messages run after each of the first three items";
@@ -49,10 +49,9 @@ TEST_F(NastavAdrTest, WriteSendsEachItemAndReadsItBackChangingNothingInTheProgra
     const std::size_t earlierPaints = StatusPaints().size();
     form->Button1->Click();
 
-    EXPECT_EQ(requests,
-              (std::vector<ItemRequestSeen>{Write(63, 200), Read(63), Write(62, 8), Read(62),
-                                            Write(60, 2), Read(60), Write(59, 1), Read(59)}));
-    EXPECT_EQ(addresses, std::vector<int>(8, kModuleAddress)) << "still the old address";
+    EXPECT_EQ(requests, (std::vector<RequestSeen>{Write(63, 200), Read(63), Write(62, 8), Read(62),
+                                                  Write(60, 2), Read(60), Write(59, 1), Read(59)}))
+        << "all to the old address";
     std::vector<std::string> painted = StatusPaints();
     painted.erase(painted.begin(), painted.begin() + static_cast<std::ptrdiff_t>(earlierPaints));
     std::vector<std::string> expected{" "}; // the controls were read and found valid
@@ -75,10 +74,10 @@ TEST_F(NastavAdrTest, ParityIsWrittenFromItsListAlsoWhileTheListIsDisabled) {
 }
 
 TEST_F(NastavAdrTest, ReadFailingAtItem60LeavesAMixtureInRecordAndControls) {
-    failItem = 60;
+    failRequests = {3}; // the read of item 60
     form->Button2->Click();
 
-    EXPECT_EQ(requests, (std::vector<ItemRequestSeen>{Read(63), Read(62), Read(60)}));
+    EXPECT_EQ(requests, (std::vector<RequestSeen>{Read(63), Read(62), Read(60)}));
     EXPECT_EQ(Status(), " KXDCOM chyba 7");
     const ModuleConfig& copy = form->WorkingCopy();
     EXPECT_EQ(copy.Address, 5);
@@ -93,22 +92,20 @@ TEST_F(NastavAdrTest, ReadFailingAtItem60LeavesAMixtureInRecordAndControls) {
 
 TEST_F(NastavAdrTest, AFailedWriteOrReadBackStopsTheWriteAtOnce) {
     struct Case {
-        int failItem;
-        int failCommand;
-        int corruptItem;
-        std::vector<ItemRequestSeen> sent;
+        std::set<std::size_t> failRequests;
+        int alteredReadOf;
+        std::vector<RequestSeen> sent;
         std::string status;
     };
     const std::vector<Case> cases{
-        {-1, 0, 63, {Write(63, 1), Read(63)}, " Chyba zápisu dat."},
-        {62, 0x67, -1, {Write(63, 1), Read(63), Write(62, 4)}, " KXDCOM chyba 7"},
-        {62, 0x66, -1, {Write(63, 1), Read(63), Write(62, 4), Read(62)}, " KXDCOM chyba 7"},
+        {{}, 63, {Write(63, 1), Read(63)}, " Chyba zápisu dat."},
+        {{3}, -1, {Write(63, 1), Read(63), Write(62, 4)}, " KXDCOM chyba 7"},
+        {{4}, -1, {Write(63, 1), Read(63), Write(62, 4), Read(62)}, " KXDCOM chyba 7"},
     };
     for (const Case& c : cases) {
         requests.clear();
-        failItem = c.failItem;
-        failCommand = c.failCommand;
-        corruptItem = c.corruptItem;
+        failRequests = c.failRequests;
+        alteredReadOf = c.alteredReadOf;
         Open();
         form->Button1->Click();
         EXPECT_EQ(requests, c.sent) << c.status;

@@ -1,16 +1,16 @@
 // The output configuration dialog on the headless backend over the recording fake driver
-// library of the standard COM port, whose _Send answers through a small module memory kept
-// here: a write stores D4 under the item of D2, a read answers with the stored byte in D4.
-// What the test sees: the item requests in order, the status bar texts as they were painted,
-// and where the dialog let pending messages run between the requests.
+// library of the standard COM port and the tests' fake module. What the test sees: the item
+// requests in order with the module address each went to, the status bar texts as they were
+// painted, and where the dialog let pending messages run and paused between the requests.
 #pragma once
 
 #include "FakeDriverState.h"
-#include "ItemRequestSeen.h"
+#include "FakeModule.h"
 
 #include "data/Dekl.h"
 #include "dialogs/NastavDOUT.h"
 #include "driver/KXDxxx.h"
+#include "platform/SleepSeam.h"
 #include "support/HeadlessApplication.h"
 #include "transaction/Commands.h"
 
@@ -25,9 +25,13 @@
 
 namespace ostrevan::dialogtest {
 
-class NastavDOUTTest : public testsupport::HeadlessApplicationTest {
+class NastavDOUTTest : public testsupport::HeadlessApplicationTest, public FakeModule {
 public: // the rows of case tables act on the fixture
     static constexpr std::uint8_t kComType = 0;
+    // The module the program data names, another than the one the library was opened with.
+    static constexpr std::uint8_t kModuleAddress = 29;
+
+    NastavDOUTTest() : FakeModule(kModuleAddress) {}
 
     void SetUp() override {
         fake::Reset();
@@ -39,20 +43,29 @@ public: // the rows of case tables act on the fixture
         data.InterfaceType = kComType;
         data.Handle = handle;
         data.Connected = 1;
+        data.ModuleAddress = kModuleAddress;
         data.FirmwareVersion = 300;
-        fake::SetCallHook([this](const FakeCall& call) { Answer(call); });
+        onRequest = [this](const RequestSeen& request) {
+            events.push_back("send " + std::to_string(request.Command) + " " +
+                             std::to_string(request.Data[1]));
+        };
+        Attach();
         backend.OnProcessMessages = [this] {
             events.push_back("messages");
             if (whileMessagesRun) {
                 whileMessagesRun();
             }
         };
+        platform::SetSleepObserverForTests([this](std::uint32_t milliseconds) {
+            events.push_back("pause " + std::to_string(milliseconds));
+        });
         form.reset(ui::CreateForm<TFormNastavDOUT>(&application));
         form->SetData(&data);
     }
 
     void TearDown() override {
-        fake::SetCallHook(nullptr);
+        platform::SetSleepObserverForTests(nullptr);
+        Detach();
         backend.OnProcessMessages = nullptr;
         form.reset();
         std::uint32_t handle = data.Handle;
@@ -66,50 +79,15 @@ public: // the rows of case tables act on the fixture
         form->Show();
     }
 
-    std::vector<ItemRequestSeen> Requests() const {
-        std::vector<ItemRequestSeen> requests;
-        for (const FakeCall& call : fake::CallsOf(kFakeSend)) {
-            requests.push_back(SeenIn(call));
-        }
-        return requests;
-    }
     // Texts that reached the screen through a repaint of the status bar.
     std::vector<std::string> Painted() const { return StatusPaints(form->StatusBar1); }
     std::string Status() const { return form->StatusBar1->Panel(0).Text(); }
 
-    // The module's memory of items, and what it does differently on purpose.
-    std::map<int, int> memory;
-    int answered = 0;                // requests answered so far
-    int failAtRequest = -1;          // answer request number failAtRequest (0-based) with status 5
-    int garbleWriteOf = -1;          // a write of this item stores its value plus one
-    std::vector<std::string> events; // "send 0x66 32", "messages", ...
+    std::vector<std::string> events; // "send 102 32", "messages", "pause 1", ...
     std::function<void()> whileMessagesRun;
 
     TData data;
     std::unique_ptr<TFormNastavDOUT> form;
-
-private:
-    void Answer(const FakeCall& call) {
-        if (call.Operation != kFakeSend) {
-            return;
-        }
-        const int command = call.Slots[1];
-        const int item = call.Slots[4];
-        events.push_back("send " + std::to_string(command) + " " + std::to_string(item));
-        FakeScript& script = fake::Script();
-        script.SendStatus = answered++ == failAtRequest ? 5 : 0;
-        script.SendReplyValue = 0;
-        script.ReplySlots = 4;
-        script.Reply[0] = item;
-        script.Reply[1] = item;
-        script.Reply[2] = 0;
-        script.Reply[3] = 0;
-        if (command == command::kWriteItem) {
-            memory[item] = (call.Slots[6] + (item == garbleWriteOf ? 1 : 0)) & 0xFF;
-        } else if (command == command::kReadItem) {
-            script.Reply[2] = memory[item];
-        }
-    }
 };
 
 } // namespace ostrevan::dialogtest

@@ -227,7 +227,7 @@ TEST_F(NastavDOUTTest, OkStoresAValidRecordAndClosesAlsoWhenTheTimeIsRefused) {
 }
 
 TEST_F(NastavDOUTTest, ReadThenCancelLeavesConfigAndTheNextOpeningShowsIt) {
-    memory = {{34, 0x00}, {52, 200}};
+    items = {{34, 0x00}, {52, 200}};
     data.Config.ValidityTime = 10;
     const ModuleConfig before = data.Config;
     form->Show();

@@ -17,28 +17,29 @@ std::vector<std::string> ProgressTexts(const std::string& lead) {
 }
 
 TEST_F(NastavDOUTTest, ReadAsksForTheNineItemsInOrderAndShowsThem) {
-    memory = {{32, 0x01}, {35, 0x02}, {38, 0x04}, {41, 0x80}, {34, 0x10},
-              {37, 0x20}, {40, 0x40}, {43, 0x00}, {52, 90}};
+    items = {{32, 0x01}, {35, 0x02}, {38, 0x04}, {41, 0x80}, {34, 0x10},
+             {37, 0x20}, {40, 0x40}, {43, 0x00}, {52, 90}};
     data.Config.Address = 9;
     const ModuleConfig before = data.Config;
     form->Show();
     form->Button2->Click();
 
-    std::vector<ItemRequestSeen> expected;
+    std::vector<RequestSeen> expected;
     for (int item : kItemOrder) {
         expected.push_back(Read(item));
     }
-    EXPECT_EQ(Requests(), expected);
+    EXPECT_EQ(requests, expected) << "each to the program data's module";
     std::vector<std::string> painted = ProgressTexts(" Probíhá čtení konfigurace z modulu (");
     painted.push_back(" Konfigurace přečtena.");
     EXPECT_EQ(Painted(), painted);
-    // Pending messages run after each of the first eight requests, not after the last.
+    // Pending messages run, and a pause of 1 ms follows, after each of the first eight
+    // requests, not after the last.
     std::vector<std::string> timeline;
     for (int item : kItemOrder) {
-        timeline.push_back("send 102 " + std::to_string(item));
-        timeline.push_back("messages");
+        timeline.insert(timeline.end(),
+                        {"send 102 " + std::to_string(item), "messages", "pause 1"});
     }
-    timeline.pop_back();
+    timeline.resize(timeline.size() - 2);
     EXPECT_EQ(events, timeline);
 
     const ModuleConfig& read = form->WorkingCopy();
@@ -61,7 +62,7 @@ TEST_F(NastavDOUTTest, WriteSendsEachItemAndReadsItBackWithMessagesAndPausesBetw
     form->Button1->Click();
 
     const ModuleConfig& config = data.Config;
-    std::vector<ItemRequestSeen> expected;
+    std::vector<RequestSeen> expected;
     std::vector<std::string> timeline;
     for (int item : kItemOrder) {
         const int group = item == 52 ? 0 : (item - 32) / 3;
@@ -71,19 +72,19 @@ TEST_F(NastavDOUTTest, WriteSendsEachItemAndReadsItBackWithMessagesAndPausesBetw
         expected.push_back(Write(item, value));
         expected.push_back(Read(item));
         const std::string number = std::to_string(item);
-        timeline.insert(timeline.end(),
-                        {"send 103 " + number, "messages", "send 102 " + number, "messages"});
+        timeline.insert(timeline.end(), {"send 103 " + number, "messages", "pause 1",
+                                         "send 102 " + number, "messages", "pause 1"});
     }
-    timeline.pop_back();
-    EXPECT_EQ(Requests(), expected);
+    timeline.resize(timeline.size() - 2);
+    EXPECT_EQ(requests, expected) << "each to the program data's module";
     EXPECT_EQ(events, timeline);
     std::vector<std::string> painted{" "};
     const auto progress = ProgressTexts(" Probíhá zápis konfigurace do modulu (");
     painted.insert(painted.end(), progress.begin(), progress.end());
     painted.push_back(" Konfigurace zapsána.");
     EXPECT_EQ(Painted(), painted);
-    EXPECT_EQ(memory[34], 0xFF);
-    EXPECT_EQ(memory[52], 255);
+    EXPECT_EQ(items[34], 0xFF);
+    EXPECT_EQ(items[52], 255);
     EXPECT_TRUE(form->Visible()) << "\"Zapsat\" keeps the dialog open";
     EXPECT_EQ(data.Config.ValidityTime, 0) << "and leaves Config alone";
 }
@@ -107,7 +108,7 @@ TEST_F(NastavDOUTTest, EachBoxIsOneBitOfItsGroupsItem) {
         SCOPED_TRACE(row.Name);
         data.Config.OutputNegation = {0, 0, 0, 0};
         data.Config.InitialState = {0, 0, 0, 0};
-        memory.clear();
+        items.clear();
         Open();
         for (int n : row.Negated) {
             form->NegationBoxes[static_cast<std::size_t>(n)]->Click();
@@ -115,10 +116,10 @@ TEST_F(NastavDOUTTest, EachBoxIsOneBitOfItsGroupsItem) {
         for (int n : row.Set) {
             form->InitialStateBoxes[static_cast<std::size_t>(n)]->Click();
         }
-        fake::Reset();
+        requests.clear();
         form->Button1->Click();
         std::map<int, int> written;
-        for (const ItemRequestSeen& call : Requests()) {
+        for (const RequestSeen& call : requests) {
             if (call.Command == command::kWriteItem) {
                 written[call.Data[1]] = call.Data[3];
             }
@@ -151,9 +152,8 @@ TEST_F(NastavDOUTTest, ValidityTextIsCheckedOnlyWhileTheBoxIsTicked) {
         data.Config.ValidityTime = row.Ticked ? 120 : 0;
         Open();
         form->Edit1->SetText(row.Text);
-        fake::Reset();
+        requests.clear();
         form->Button1->Click();
-        const std::vector<ItemRequestSeen> requests = Requests();
         if (row.Written < 0) {
             EXPECT_TRUE(requests.empty());
             EXPECT_EQ(Status(), " Chyba zadané doby platnosti (1-255s)");
@@ -167,33 +167,32 @@ TEST_F(NastavDOUTTest, ValidityTextIsCheckedOnlyWhileTheBoxIsTicked) {
 }
 
 TEST_F(NastavDOUTTest, AWrongReadBackStopsTheWriteAtOnce) {
-    garbleWriteOf = 32;
+    alteredReadOf = 32;
     form->Show();
     form->Button1->Click();
-    EXPECT_EQ(Requests(), (std::vector<ItemRequestSeen>{Write(32, 0), Read(32)}));
+    EXPECT_EQ(requests, (std::vector<RequestSeen>{Write(32, 0), Read(32)}));
     EXPECT_EQ(Status(), " Chyba zápisu dat.");
     EXPECT_EQ(Painted().back(), " Chyba zápisu dat.");
 }
 
 TEST_F(NastavDOUTTest, AFailedRequestShowsTheLibrarysWordsAndStops) {
     // Read: the fourth request fails; the three bytes before it are taken, the rest kept.
-    memory = {{32, 7}, {35, 8}, {38, 9}, {41, 10}};
-    failAtRequest = 3;
+    items = {{32, 7}, {35, 8}, {38, 9}, {41, 10}};
+    failRequests = {4};
+    failStatus = 5;
     form->Show();
     form->Button2->Click();
-    EXPECT_EQ(Requests().size(), 4u);
+    EXPECT_EQ(requests.size(), 4u);
     EXPECT_EQ(Status(), " KXDCOM chyba 5");
     EXPECT_EQ(form->WorkingCopy().InitialState, (std::array<std::uint8_t, 4>{7, 8, 9, 0}));
     EXPECT_TRUE(form->InitialStateBoxes[0]->Checked()) << "the boxes show what was read";
 
     // Write: the read-back of the second item fails.
-    fake::Reset();
+    requests.clear();
     Open();
-    answered = 0;
-    failAtRequest = 3;
+    failRequests = {4};
     form->Button1->Click();
-    EXPECT_EQ(Requests(),
-              (std::vector<ItemRequestSeen>{Write(32, 0), Read(32), Write(35, 0), Read(35)}));
+    EXPECT_EQ(requests, (std::vector<RequestSeen>{Write(32, 0), Read(32), Write(35, 0), Read(35)}));
     EXPECT_EQ(Status(), " KXDCOM chyba 5");
 }
 
@@ -220,7 +219,7 @@ TEST_F(NastavDOUTTest, ClicksAndClosingDuringASequenceStartNothing) {
     for (const bool write : {true, false}) {
         SCOPED_TRACE(write ? "Zapsat" : "Přečíst");
         Open();
-        fake::Reset();
+        requests.clear();
         const ModuleConfig before = data.Config;
         bool visibleInside = true;
         int interruptions = 0;
@@ -240,7 +239,7 @@ TEST_F(NastavDOUTTest, ClicksAndClosingDuringASequenceStartNothing) {
         };
         (write ? form->Button1 : form->Button2)->Click();
         whileMessagesRun = nullptr;
-        EXPECT_EQ(Requests().size(), write ? 18u : 9u);
+        EXPECT_EQ(requests.size(), write ? 18u : 9u);
         EXPECT_TRUE(visibleInside);
         EXPECT_TRUE(form->Visible());
         EXPECT_EQ(data.Config, before) << "\"Ok\" stored nothing";

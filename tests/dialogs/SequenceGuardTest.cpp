@@ -22,7 +22,6 @@ protected:
         // A sequence of two requests with pending messages between them.
         button->OnClick = [this] {
             if (guard.Busy()) {
-                log.push_back("refused");
                 return;
             }
             SequenceGuard::Running running(guard);
@@ -51,9 +50,11 @@ TEST_F(SequenceGuardTest, BusyForTheScopeAndAnInnerScopeLeavesTheOuterBusy) {
     EXPECT_FALSE(guard.Busy());
 }
 
-TEST_F(SequenceGuardTest, ClickAndCloseDuringASequenceStartNothingAndTheFormStaysOpen) {
+TEST_F(SequenceGuardTest, DuringASequenceItIsBusyAndACloseLeavesTheFormOpen) {
+    bool busyInside = false;
     bool stillShownInside = false;
     backend.OnProcessMessages = [&] {
+        busyInside = guard.Busy();
         button->Click();
         form->Close();
         stillShownInside = form->Visible();
@@ -61,8 +62,9 @@ TEST_F(SequenceGuardTest, ClickAndCloseDuringASequenceStartNothingAndTheFormStay
     backend.ModalScript = [&](ui::TForm&) { button->Click(); };
 
     EXPECT_EQ(form->ShowModal(), ui::mrCancel); // closed by the script's end, after the sequence
+    EXPECT_TRUE(busyInside);
     EXPECT_TRUE(stillShownInside);
-    EXPECT_EQ(log, (std::vector<std::string>{"request 1", "refused", "request 2"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"request 1", "request 2"}));
     EXPECT_FALSE(form->Visible());
 }
 

@@ -8,6 +8,7 @@
 #include "dialogs/NastavAdr.h"
 #include "dialogs/Pripojeni.h"
 #include "module/ModuleStore.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace ostrevan {
@@ -109,13 +109,13 @@ protected:
     // What the emulator keeps on disk, once it holds `expected` (it saves after answering).
     std::optional<sim::StoredModule> StoredOnceItHolds(const ModuleConfig& expected) const {
         const sim::ModuleStore store(state_.Path(), "emulator");
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        std::optional<sim::StoredModule> stored = store.Load();
-        while ((!stored || !SameSettings(stored->stored, expected)) &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            stored = store.Load();
-        }
+        std::optional<sim::StoredModule> stored;
+        testsupport::WaitUntil(
+            [&] {
+                stored = store.Load();
+                return stored && SameSettings(stored->stored, expected);
+            },
+            std::chrono::seconds(10), std::chrono::milliseconds(20));
         return stored;
     }
 };

@@ -10,6 +10,7 @@
 #include "dialogs/Pripojeni.h"
 #include "dialogs/RestartModulu.h"
 #include "dialogs/StatReg.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -69,21 +69,19 @@ protected:
 
     // The OUTPUTS values the emulator printed, in order, once it has printed `count`.
     std::vector<std::string> OutputLines(std::size_t count) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         std::vector<std::string> values;
-        do {
-            values.clear();
-            std::istringstream lines(emulator_->Output());
-            for (std::string line; std::getline(lines, line);) {
-                if (line.rfind("OUTPUTS ", 0) == 0) {
-                    values.push_back(line.substr(8));
+        testsupport::WaitUntil(
+            [&] {
+                values.clear();
+                std::istringstream lines(emulator_->Output());
+                for (std::string line; std::getline(lines, line);) {
+                    if (line.rfind("OUTPUTS ", 0) == 0) {
+                        values.push_back(line.substr(8));
+                    }
                 }
-            }
-            if (values.size() >= count) {
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        } while (std::chrono::steady_clock::now() < deadline);
+                return values.size() >= count;
+            },
+            std::chrono::seconds(10), std::chrono::milliseconds(20));
         return values;
     }
 };

@@ -5,6 +5,7 @@
 #include "PtyEmulatorFixture.h"
 
 #include "app/Hlavni.h"
+#include "data/Dekl.h"
 #include "dialogs/OkamDOUT.h"
 #include "dialogs/RestartModulu.h"
 #include "dialogs/StatReg.h"
@@ -18,14 +19,30 @@
 #include <QMenuBar>
 #include <QPixmap>
 
+#include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace ostrevan::gui {
 namespace {
 
 // Generous: a few real 500 ms ticks on a loaded machine.
 constexpr int kWaitMs = 15000;
+constexpr int kTickMs = 500;
+
+// A module's output as the emulator prints it: the word with the outputs a fresh module
+// negates inverted.
+std::string Printed(std::uint32_t word) {
+    const ModuleConfig factory = MakeDefaultModuleConfig();
+    for (std::size_t k = 0; k < 4; ++k) {
+        word ^= std::uint32_t{factory.OutputNegation[k]} << (8 * k);
+    }
+    char text[11];
+    std::snprintf(text, sizeof text, "0x%08X", word);
+    return text;
+}
 
 class LiveDialogsGuiTest : public PtyEmulatorGuiTest {
 protected:
@@ -40,13 +57,16 @@ protected:
         auto* widget = qobject_cast<QLabel*>(backend.WidgetOf(label));
         return widget != nullptr ? widget->text() : QString("(no label)");
     }
-    int OutputLines() const {
+    // The output words the emulator printed, in order ("0x00000001", ...).
+    std::vector<std::string> OutputValues() const {
         std::istringstream lines(emulator->Output());
-        int count = 0;
+        std::vector<std::string> values;
         for (std::string line; std::getline(lines, line);) {
-            count += line.rfind("OUTPUTS ", 0) == 0 ? 1 : 0;
+            if (line.rfind("OUTPUTS ", 0) == 0) {
+                values.push_back(line.substr(8));
+            }
         }
-        return count;
+        return values;
     }
     void SavePicture(const ui::TForm& form, const char* name) {
         QDir().mkpath(OSTREVAN_SCREENSHOT_DIR);
@@ -84,23 +104,49 @@ TEST_F(LiveDialogsGuiTest, TheStatusRegisterIsPolledAndCleared) {
 
 TEST_F(LiveDialogsGuiTest, TheRunningOneWalksOnRealTicksUntilStopped) {
     bool walked = false;
+    bool settled = false;
     int ticked = -1;
     QString caption;
+    QString status;
+    std::vector<std::string> atStop;
+    std::vector<std::string> afterStop;
     Open<TForm9>(*main->Okamithodnoty1, *main->OkamDOUT1, [&](TForm9& dialog) {
         Click(*dialog.Button3);
         caption = qobject_cast<QAbstractButton*>(backend.WidgetOf(*dialog.Button3))->text();
-        walked = QTest::qWaitFor([&] { return OutputLines() >= 3; }, kWaitMs);
+        walked = QTest::qWaitFor([&] { return OutputValues().size() >= 3; }, kWaitMs);
         Click(*dialog.Button3);
+        status = StatusText(*dialog.StatusBar1);
         SavePicture(dialog, "Form9-running");
         ticked = 0;
         for (ui::TCheckBox* box : dialog.CheckBoxes) {
             ticked += qobject_cast<QCheckBox*>(backend.WidgetOf(*box))->isChecked() ? 1 : 0;
         }
+        // The emulator prints a write once it has answered it: wait until its output holds
+        // the write the dialog shows as its last.
+        settled = QTest::qWaitFor(
+            [&] {
+                const std::vector<std::string> values = OutputValues();
+                return !values.empty() && values.back() == Printed(dialog.OutputWord());
+            },
+            kWaitMs);
+        atStop = OutputValues();
+        // Three ticks of the stopped timer: none may write.
+        QTest::qWait(3 * kTickMs);
+        afterStop = OutputValues();
         Click(*dialog.Button2);
     });
     EXPECT_EQ(caption, QString("Stop  \"Běžící 1\""));
     EXPECT_TRUE(walked) << emulator->Output();
+    EXPECT_EQ(status, QString(" Data zapsána"));
     EXPECT_EQ(ticked, 1) << "one output at a time";
+    EXPECT_TRUE(settled) << emulator->Output();
+    // Output by output from the first.
+    std::vector<std::string> walk;
+    for (std::size_t n = 0; n < atStop.size(); ++n) {
+        walk.push_back(Printed(1u << (n % 32)));
+    }
+    EXPECT_EQ(atStop, walk);
+    EXPECT_EQ(afterStop, atStop) << "writing stops after Stop";
 }
 
 TEST_F(LiveDialogsGuiTest, RestartIsSentFromItsDialog) {

@@ -4,17 +4,16 @@
 #include "support/ScopedCurrentFolder.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TempFolder.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <vector>
 
 namespace ostrevan::platform {
@@ -39,9 +38,7 @@ protected:
     // The stand-in's record: its current folder, the number of arguments, each argument.
     // The wait is a safety limit for a slow machine, not a check of speed.
     std::vector<std::string> Recorded() const {
-        for (int i = 0; i < 1000 && !fs::exists(record_); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        testsupport::WaitUntil([this] { return fs::exists(record_); });
         std::vector<std::string> lines;
         std::ifstream in(record_);
         for (std::string line; std::getline(in, line);) {

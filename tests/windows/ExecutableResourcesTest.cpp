@@ -134,9 +134,16 @@ std::vector<std::string> IcoImages(const std::string& file) {
 class ExecutableResources : public ::testing::TestWithParam<std::size_t> {
 protected:
     void SetUp() override {
-        if (GetParam() >= g_executables.size() ||
-            GetFileAttributesW(g_executables[GetParam()].c_str()) == INVALID_FILE_ATTRIBUTES) {
-            GTEST_SKIP() << "executable not built";
+        const bool missing =
+            GetParam() >= g_executables.size() ||
+            GetFileAttributesW(g_executables[GetParam()].c_str()) == INVALID_FILE_ATTRIBUTES;
+        // This preset builds its own program before the test; only the 32-bit one comes
+        // from another preset, which may not have been built.
+        if (missing && GetParam() == 0) {
+            GTEST_FAIL() << "this preset's executable is missing";
+        }
+        if (missing) {
+            GTEST_SKIP() << "the 32-bit executable has not been built (win32 preset)";
         }
         executable_ = g_executables[GetParam()];
     }

@@ -5,14 +5,14 @@
 # OSTREVAN_E2E_UDP_PORT) and on a pty that the prefix's COM1 (dosdevices/com1) leads to; a
 # second one speaks Modbus RTU (even parity) on the pty of COM2, a third Modbus RTU without
 # parity (two stop bits) on COM3. Their logs (what each module did) lie in the folder
-# OSTREVAN_E2E_LOG_DIR names, as torlink2.log, modbus.log and modbus-none.log. Exit code
-# 77 (skipped) when the emulator has not been built (the default preset builds it).
+# OSTREVAN_E2E_LOG_DIR names, as torlink2.log, modbus.log and modbus-none.log. The run fails
+# when the emulator has not been built (the default preset builds it, before this one).
 set -uo pipefail
 emulator=$1 wine_run=$2 prefix=$3
 shift 3
 if [ ! -x "$emulator" ]; then
     echo "no emulator at $emulator: build the default preset first"
-    exit 77
+    exit 1
 fi
 "$wine_run" "$prefix" --prepare "$1" || exit 1
 # A Wine server started afresh (wine-gui-run starts one for every run) has its device manager

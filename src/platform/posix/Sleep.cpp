@@ -1,11 +1,11 @@
-#include "platform/Sleep.h"
+#include "platform/SystemSleep.h"
 
 #include <chrono>
 #include <thread>
 
 namespace ostrevan::platform {
 
-void SleepMs(std::uint32_t milliseconds) {
+void SystemSleepMs(std::uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 

@@ -1,10 +1,10 @@
-#include "platform/Sleep.h"
+#include "platform/SystemSleep.h"
 
 #include <windows.h>
 
 namespace ostrevan::platform {
 
-void SleepMs(std::uint32_t milliseconds) {
+void SystemSleepMs(std::uint32_t milliseconds) {
     ::Sleep(milliseconds);
 }
 

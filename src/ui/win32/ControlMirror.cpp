@@ -310,22 +310,24 @@ void ControlMirror::ApplyGeometry(TControl& control, HWND window) {
         height = measured.bottom - measured.top;
     }
     if (auto* combo = As<TComboBox>(control)) {
-        // The window's height includes the dropped list; the closed box is set through the
-        // height of its selection field, which the box adds its edges to.
+        // The window's height includes the dropped list; the closed box is as high as its
+        // selection field, which follows the font unless set, plus edges. What the field
+        // reports and what it adds to the box differ between systems, so the field is
+        // corrected by the closed height measured after each change.
         const int listHeight = gdi_.Scale(combo->DropDownCount() * 16 + 2);
         SetWindowPos(window, nullptr, bounds.left, bounds.top, width, height + listHeight,
                      SWP_NOZORDER | SWP_NOACTIVATE);
         const Quiet quiet(applying_);
-        for (int attempt = 0; attempt < 2; ++attempt) {
+        auto field = static_cast<int>(SendMessageW(window, CB_GETITEMHEIGHT, WPARAM(-1), 0));
+        for (int attempt = 0; attempt < 3; ++attempt) {
             RECT closed;
             GetWindowRect(window, &closed);
-            const auto field =
-                static_cast<int>(SendMessageW(window, CB_GETITEMHEIGHT, WPARAM(-1), 0));
-            const int edges = (closed.bottom - closed.top) - field;
-            if (field + edges == height || height - edges <= 0) {
+            const int missing = height - (closed.bottom - closed.top);
+            if (missing == 0 || field + missing <= 0) {
                 break;
             }
-            SendMessageW(window, CB_SETITEMHEIGHT, WPARAM(-1), height - edges);
+            field += missing;
+            SendMessageW(window, CB_SETITEMHEIGHT, WPARAM(-1), field);
         }
         return;
     }

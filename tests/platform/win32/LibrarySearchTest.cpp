@@ -5,9 +5,11 @@
 // would leave "planted.mark"), with that folder on PATH as well.
 #include "platform/Shell.h"
 #include "support/TempFolder.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -93,9 +95,8 @@ TEST_F(LibrarySearch, ShellStartsAProgramWithItsParametersInTheGivenFolder) {
     const std::string probe = InstalledUtf8() + "library-probe.exe";
     ASSERT_TRUE(
         ShellExecuteRequest("open", probe, "KXD330.DLL", current_.Path(), nullptr, SW_SHOWNORMAL));
-    for (int waited = 0; waited < 300 && !fs::exists(report); ++waited) {
-        Sleep(100);
-    }
+    testsupport::WaitUntil([&report] { return fs::exists(report); }, std::chrono::seconds(30),
+                           std::chrono::milliseconds(100));
     std::ifstream out(report);
     std::string folder;
     std::string loaded;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
@@ -300,6 +301,10 @@ TEST_F(Win32BackendTest, AtAnotherSystemDpiTheLayoutGrowsWithIt) {
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
+    // The run that asked Wine for another resolution has nothing to show without it.
+    if (const char* asked = std::getenv("OSTREVAN_WINE_DPI"); asked != nullptr) {
+        ASSERT_EQ(dpi, std::atoi(asked)) << "the screen's resolution did not take effect";
+    }
     if (dpi == 96) {
         GTEST_SKIP() << "the screen has 96 DPI: the layout is the model's pixels";
     }

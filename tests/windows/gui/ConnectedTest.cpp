@@ -27,7 +27,8 @@ protected:
         const char* port = std::getenv("OSTREVAN_E2E_UDP_PORT");
         const char* logs = std::getenv("OSTREVAN_E2E_LOG_DIR");
         if (port == nullptr || logs == nullptr) {
-            GTEST_SKIP() << "no emulator: build ostrevan-emulator in the default preset";
+            GTEST_FAIL() << "no emulator: run through run-with-display.sh, after the default "
+                            "preset has built ostrevan-emulator";
         }
         udpPort_ = port;
         logFolder_ = logs;
