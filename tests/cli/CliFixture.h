@@ -91,6 +91,23 @@ protected:
     // Requests the emulator has seen so far.
     std::size_t Requests() const { return Count("REQ "); }
 
+    // What the emulator made of each request so far whose description (the part in brackets,
+    // "write item 63 = 33", "set outputs 0x80000001") begins with `kind`, in the order seen.
+    std::vector<std::string> Described(const std::string& kind) const {
+        const std::string log = Log();
+        std::vector<std::string> found;
+        const std::string open = "(" + kind;
+        for (std::size_t at = log.find(open); at != std::string::npos; at = log.find(open, at)) {
+            const std::size_t close = log.find(')', at);
+            if (close == std::string::npos) {
+                break;
+            }
+            found.push_back(log.substr(at + 1, close - at - 1));
+            at = close;
+        }
+        return found;
+    }
+
     void TearDown() override {
         if (emulator_ != nullptr) {
             EXPECT_TRUE(emulator_->Stop(SIGTERM)) << emulator_->Output();

@@ -3,6 +3,7 @@
 // was set to, a profile written reads back the same, a failing item stops the write and is
 // named, and each kind of failure has its exit code. Every --json output is parsed.
 #include "CliFixture.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -13,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace ostrevan {
@@ -23,8 +23,10 @@ using nlohmann::json;
 using testsupport::CliRun;
 using namespace testsupport::cli;
 
-// A generous margin for the scan's attempts: the module must be found on a busy machine.
-const std::string kScanMargin = "150";
+// A generous margin for the scan's attempts: the module must be found on a busy machine (two
+// tests at once under ASan); the address ranges are narrow so that the attempts that must
+// time out stay few.
+const std::string kScanMargin = "400";
 constexpr const char* kProfile = "[komunikace]\n"
                                  "adresa=33\n"
                                  "rychlost=19200\n"
@@ -38,7 +40,7 @@ constexpr const char* kProfile = "[komunikace]\n"
 TEST_F(CliTest, ScanFindsAModbusModuleAtAnUnknownAddressRateAndParityOverThePty) {
     StartEmulator({"--protocol", "modbus", "--parity", "odd", "--rate", "19200", "--address", "201",
                    "--no-udp"});
-    const CliRun run = Run({"--com", "1", "scan", "--rates", "9600,19200", "--addresses", "198-203",
+    const CliRun run = Run({"--com", "1", "scan", "--rates", "9600,19200", "--addresses", "200-202",
                             "--margin", kScanMargin, "--json"});
     ASSERT_EQ(run.ExitCode, kOk) << run.Out << run.Err << Log();
     const json result = Parse(run);
@@ -50,9 +52,20 @@ TEST_F(CliTest, ScanFindsAModbusModuleAtAnUnknownAddressRateAndParityOverThePty)
     EXPECT_EQ(module["parity"], "odd");
     EXPECT_EQ(module["type"], "QV-815A");
     EXPECT_EQ(module["firmware"], "3.00");
-    // Both rates with Torlink-2 and Modbus RTU at each parity, six addresses each.
-    EXPECT_EQ(result["attempts"], 2 * 4 * 6);
-    EXPECT_EQ(result["passes"].size(), 8U);
+    // Both rates with Torlink-2 and Modbus RTU at each parity, three addresses each; each
+    // attempt waits the line time (Torlink-2 25 ms at 9600 Bd and 13 ms at 19200 Bd, Modbus RTU
+    // 41 ms and 21 ms) and the margin.
+    EXPECT_EQ(result["attempts"], 2 * 4 * 3);
+    EXPECT_EQ(result["passes"], json::parse(R"([
+        {"rate":9600,"protocol":"torlink2","parity":null,"timeout_ms":425,"attempts":3},
+        {"rate":9600,"protocol":"modbus","parity":"even","timeout_ms":441,"attempts":3},
+        {"rate":9600,"protocol":"modbus","parity":"odd","timeout_ms":441,"attempts":3},
+        {"rate":9600,"protocol":"modbus","parity":"none","timeout_ms":441,"attempts":3},
+        {"rate":19200,"protocol":"torlink2","parity":null,"timeout_ms":413,"attempts":3},
+        {"rate":19200,"protocol":"modbus","parity":"even","timeout_ms":421,"attempts":3},
+        {"rate":19200,"protocol":"modbus","parity":"odd","timeout_ms":421,"attempts":3},
+        {"rate":19200,"protocol":"modbus","parity":"none","timeout_ms":421,"attempts":3}])"))
+        << run.Out;
 }
 
 TEST_F(CliTest, ScanFindsATorlink2ModuleOverUdpAndSaysNothingFoundElsewhere) {
@@ -60,7 +73,7 @@ TEST_F(CliTest, ScanFindsATorlink2ModuleOverUdpAndSaysNothingFoundElsewhere) {
     const std::string port = std::to_string(emulator_->UdpPort());
     const std::vector<std::string> lan{"--interface", "lan", "--ip", "127.0.0.1", "--port", port};
     std::vector<std::string> args = lan;
-    args.insert(args.end(), {"scan", "--rates", "38400,57600", "--addresses", "70-80", "--margin",
+    args.insert(args.end(), {"scan", "--rates", "38400,57600", "--addresses", "76-78", "--margin",
                              kScanMargin, "--json"});
     const CliRun found = Run(args);
     ASSERT_EQ(found.ExitCode, kOk) << found.Out << found.Err << Log();
@@ -110,6 +123,16 @@ TEST_F(CliTest, AProfileWrittenReadsBackTheSame) {
     const CliRun write = Run(args);
     ASSERT_EQ(write.ExitCode, kOk) << write.Out << write.Err << Log();
     EXPECT_EQ(Parse(write)["written"], json::parse("[63,62,60,59,32,35,38,41,34,37,40,43,52]"));
+    // The values as the module stores them: 19200 Bd is rate code 5, odd parity 1, Modbus RTU
+    // 1; the words byte by byte from DOUT0-DOUT7 up.
+    EXPECT_EQ(
+        Described("write item"),
+        (std::vector<std::string>{"write item 63 = 33", "write item 62 = 5", "write item 60 = 1",
+                                  "write item 59 = 1", "write item 32 = 1", "write item 35 = 0",
+                                  "write item 38 = 0", "write item 41 = 128", "write item 34 = 241",
+                                  "write item 37 = 0", "write item 40 = 0", "write item 43 = 15",
+                                  "write item 52 = 42"}))
+        << Log();
 
     args = Lan("12", "38400");
     args.insert(args.end(), {"config", "read", "--json"});
@@ -150,7 +173,7 @@ TEST_F(CliTest, AFailingItemStopsTheWriteAndIsNamed) {
     args = Lan("1", "9600");
     args.insert(args.end(), {"config", "write", folder_ / "line.ini"});
     const CliRun human = Run(args);
-    EXPECT_EQ(human.ExitCode, kModuleError);
+    EXPECT_EQ(human.ExitCode, kModuleError) << human.Out << human.Err;
     EXPECT_NE(human.Err.find("Položka 37 (negace DOUT8-DOUT15)"), std::string::npos) << human.Err;
 }
 
@@ -199,10 +222,26 @@ TEST_F(CliTest, ExitCodesTellTheKindsOfFailureApart) {
             EXPECT_EQ(Requests(), requestsBefore) << c.Name << "\n" << Log();
         }
         if (c.ExitCode == kReadBack) {
+            // The emulator alters the lowest bit of what it reads back.
             EXPECT_EQ(result["item"], 52) << run.Out;
             EXPECT_EQ(result["item_name"], "doba platnosti") << run.Out;
+            EXPECT_EQ(result["written_value"], 42) << run.Out;
+            EXPECT_EQ(result["read_back"], 43) << run.Out;
         }
     }
+    // The output word went out as the module's bytes: D1 0, then DOUT0-DOUT7 first.
+    const std::vector<std::string> sets = Described("set outputs");
+    EXPECT_EQ(sets, std::vector<std::string>{"set outputs 0x80000001"}) << Log();
+    EXPECT_EQ(Count("cmd 0x01 param 0x40 data 00 01 00 00 80"), 1U) << Log();
+
+    // For people: the item, what was written and what came back.
+    std::vector<std::string> args = Lan("1", "9600");
+    args.insert(args.end(), {"config", "write", folder_ / "line.ini"});
+    const CliRun human = Run(args);
+    EXPECT_EQ(human.ExitCode, kReadBack) << human.Out << human.Err;
+    EXPECT_NE(human.Err.find("Položka 52 (doba platnosti): zapsáno 42, přečteno 43."),
+              std::string::npos)
+        << human.Err;
 }
 
 TEST_F(CliTest, CtrlCStopsAScanAndReportsWhatWasFound) {
@@ -213,10 +252,10 @@ TEST_F(CliTest, CtrlCStopsAScanAndReportsWhatWasFound) {
                                   "127.0.0.1", "--port", port, "scan", "--rates", "9600",
                                   "--margin", kScanMargin, "--json"},
                                  {}, folder_.Path());
-    // The module at address 0 answers the first attempt; the rest of the bus takes far longer
-    // than the wait for that first request to reach the emulator.
-    ASSERT_FALSE(emulator_->WaitForLine("REQ").empty()) << Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The module at address 0 answers the first attempt and its two further identification
+    // requests; the first request to address 1 shows that address 0 is done. The rest of the
+    // bus takes far longer than that.
+    ASSERT_FALSE(emulator_->WaitForLine("addr 1 cmd").empty()) << Log();
     scan.Signal(SIGINT);
     const CliRun run = scan.Wait(std::chrono::seconds(20));
     ASSERT_EQ(run.ExitCode, kInterrupted) << run.Out << run.Err;
@@ -224,6 +263,7 @@ TEST_F(CliTest, CtrlCStopsAScanAndReportsWhatWasFound) {
     EXPECT_TRUE(result["interrupted"].get<bool>());
     ASSERT_EQ(result["modules"].size(), 1U) << run.Out;
     EXPECT_EQ(result["modules"][0]["address"], 0);
+    EXPECT_EQ(result["modules"][0]["type"], "QV-815A");
     EXPECT_LT(result["attempts"].get<int>(), 256);
 }
 
@@ -241,14 +281,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // Waits (generously) until the child has printed `count` lines.
 bool WaitForLines(const testsupport::CliProcess& process, std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Lines(process.Out()).size() < count) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return testsupport::WaitUntil([&] { return Lines(process.Out()).size() >= count; },
+                                  std::chrono::seconds(10), std::chrono::milliseconds(20));
 }
 
 TEST_F(CliTest, StatusWatchPrintsEachChangeUntilCtrlC) {
@@ -303,6 +337,52 @@ TEST_F(CliTest, RunningOneWritesOneOutputFurtherEachStep) {
     EXPECT_LT(second, third) << log;
     EXPECT_NE(third, std::string::npos) << log;
     EXPECT_EQ(log.find("param 0x40 data 00 08 00 00 00"), std::string::npos) << log;
+}
+
+TEST_F(CliTest, RunningOneGoesOnAfterAFailedStepAndEndsWithExitCode4) {
+    // The second output write is refused with status 21.
+    StartEmulator({"--fail", "0x01:0x40@2=21"});
+    std::vector<std::string> args = Lan("1", "9600");
+    args.insert(args.end(), {"outputs", "running-one", "--steps", "3", "--json"});
+    const CliRun run = Run(args);
+    EXPECT_EQ(run.ExitCode, kModuleError) << run.Out << run.Err;
+    const json result = Parse(run);
+    EXPECT_EQ(result["steps"], 3) << run.Out;
+    EXPECT_EQ(result["failed_steps"], 1) << run.Out;
+    EXPECT_FALSE(result["interrupted"].get<bool>()) << run.Out;
+    EXPECT_FALSE(result["ok"].get<bool>()) << run.Out;
+    // The step after the failed one still went out.
+    EXPECT_EQ(Described("set outputs"),
+              (std::vector<std::string>{"set outputs 0x00000001", "set outputs 0x00000002",
+                                        "set outputs 0x00000004"}))
+        << Log();
+}
+
+TEST_F(CliTest, CtrlCStopsTheRunningOneWithExitCode130) {
+    StartEmulator({});
+    std::vector<std::string> args = Settings();
+    const std::vector<std::string> lan = Lan("1", "9600");
+    args.insert(args.end(), lan.begin(), lan.end());
+    args.insert(args.end(), {"outputs", "running-one", "--json"});
+    testsupport::CliProcess running(OSTREVAN_CLI_PROGRAM, args, {}, folder_.Path());
+    // Two of its 32 steps (a step every 500 ms) have reached the module.
+    ASSERT_FALSE(emulator_->WaitForLine("(set outputs 0x00000002)").empty()) << Log();
+    running.Signal(SIGINT);
+    const CliRun run = running.Wait(std::chrono::seconds(20));
+    ASSERT_EQ(run.ExitCode, kInterrupted) << run.Out << run.Err;
+    const json result = Parse(run);
+    EXPECT_TRUE(result["interrupted"].get<bool>()) << run.Out;
+    EXPECT_EQ(result["exit_code"], kInterrupted) << run.Out;
+    EXPECT_EQ(result["failed_steps"], 0) << run.Out;
+    const int steps = result["steps"].get<int>();
+    EXPECT_GE(steps, 2) << run.Out;
+    EXPECT_LT(steps, 32) << run.Out;
+    // Nothing was written after the stop: a write cut short by it is the only one that may
+    // have reached the module uncounted.
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        return Described("set outputs").size() >= static_cast<std::size_t>(steps);
+    })) << Log();
+    EXPECT_LE(Described("set outputs").size(), static_cast<std::size_t>(steps) + 1) << Log();
 }
 
 } // namespace
