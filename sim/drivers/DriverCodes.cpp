@@ -44,8 +44,6 @@ const char* ReplyText(int code) {
     switch (code) {
     case kTimeout:
         return "Vypršel časový limit odpovědi modulu";
-    case kChecksum:
-        return "Chyba kontrolního součtu odpovědi";
     default:
         return nullptr;
     }
@@ -61,6 +59,8 @@ const char* SerialText(int code) {
         return "Chyba při odesílání dat na sériový port";
     case kReceiveFailed:
         return "Chyba při příjmu dat ze sériového portu";
+    case kNoValidFrame:
+        return "Přišla data, ale žádná platná odpověď modulu: zkontrolujte rychlost a paritu";
     default:
         return ReplyText(code);
     }
@@ -72,6 +72,12 @@ const char* ModbusText(int code) {
         return "Modbus: nepodporovaná funkce";
     case kModbusIllegalData:
         return "Modbus: chybná data požadavku";
+    case kModbusIllegalAddress:
+        return "Modbus: nepřípustná adresa dat";
+    case kModbusDeviceFailure:
+        return "Modbus: porucha modulu";
+    case kModbusDeviceBusy:
+        return "Modbus: modul je zaneprázdněn";
     case kModbusException:
         return "Modbus: modul vrátil výjimku";
     default:
@@ -87,6 +93,8 @@ const char* LanText(int code) {
         return "Chybná IP adresa";
     case kSendFailed:
         return "Chyba při odesílání datagramu UDP";
+    case kChecksum:
+        return "Chyba kontrolního součtu odpovědi";
     default:
         return ReplyText(code);
     }

@@ -32,6 +32,14 @@ inline constexpr int kModbusIllegalData = 15;
 inline constexpr int kModbusException = 16;
 inline constexpr int kStateNotSaved = 17;
 inline constexpr int kReceiveFailed = 18;
+// Bytes came on the line but never a valid reply frame (a broken checksum among them): a
+// line at another rate or parity, or noise. Silence is kTimeout.
+inline constexpr int kNoValidFrame = 19;
+// Modbus exceptions besides 0x01 (kModbusIllegalFunction) and 0x03 (kModbusIllegalData);
+// kModbusException stands for the rest.
+inline constexpr int kModbusIllegalAddress = 27; // 0x02
+inline constexpr int kModbusDeviceFailure = 28;  // 0x04
+inline constexpr int kModbusDeviceBusy = 29;     // 0x06
 
 enum class Interface : std::uint8_t { SerialTorlink2, SerialModbus, Lan, Card };
 

@@ -4,8 +4,10 @@
 #include "wire/FrameSplitter.h"
 #include "wire/ModbusRtu.h"
 #include "wire/ReplyMatch.h"
+#include "wire/RequestLoopback.h"
 #include "wire/Torlink2.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -23,6 +25,23 @@ std::string ComPortDevice(std::uint32_t port) {
     return DefaultComDevice(port);
 }
 
+int ResultOfModbusException(std::uint8_t exception) {
+    switch (exception) {
+    case modbus::kIllegalFunction:
+        return code::kModbusIllegalFunction;
+    case modbus::kIllegalDataAddress:
+        return code::kModbusIllegalAddress;
+    case modbus::kIllegalDataValue:
+        return code::kModbusIllegalData;
+    case modbus::kServerDeviceFailure:
+        return code::kModbusDeviceFailure;
+    case modbus::kServerDeviceBusy:
+        return code::kModbusDeviceBusy;
+    default:
+        return code::kModbusException;
+    }
+}
+
 SerialBackend::SerialBackend(SerialLine line, Protocol protocol)
     : line_(std::move(line)), protocol_(protocol), tag_(static_cast<std::uint8_t>(RandomStart())) {}
 
@@ -38,25 +57,60 @@ int SerialBackend::SetConfig(const LinkConfig& config) {
     if (!IsModuleBaud(config.baud) || config.parityCode > 2 || config.timeoutMs == 0) {
         return code::kBadParameter;
     }
-    // Torlink-2 lines never carry parity; only the Modbus form passes one.
-    const LineParity parity = protocol_ == Protocol::ModbusRtu
-                                  ? ParityFromDriverCode(config.parityCode)
-                                  : LineParity::None;
-    if (!line_.Configure(config.baud, parity)) {
+    // Torlink-2 lines never carry parity; only the Modbus form passes one. Modbus keeps
+    // each character 11 bits long.
+    const bool modbus = protocol_ == Protocol::ModbusRtu;
+    const LineParity parity = modbus ? ParityFromDriverCode(config.parityCode) : LineParity::None;
+    const StopBits stopBits = modbus && parity == LineParity::None ? StopBits::Two : StopBits::One;
+    if (!line_.Configure(config.baud, parity, stopBits)) {
         return code::kPortConfig;
     }
     config_ = config;
     return code::kOk;
 }
 
+int SerialBackend::KeepGuard(std::uint8_t address) {
+    if (!guard_ || guard_->address != address) {
+        return code::kOk;
+    }
+    const auto limit = std::chrono::steady_clock::now() + guard_->length +
+                       std::chrono::milliseconds(config_.timeoutMs);
+    std::array<std::uint8_t, 256> sink{};
+    for (;;) {
+        const SteadyTime now = std::chrono::steady_clock::now();
+        if (now >= limit) {
+            return code::kNoValidFrame;
+        }
+        // Once the guard time is over this only looks: bytes that wait on the line came at
+        // a moment nobody saw, so the quiet starts again from now.
+        const SteadyTime quietEnough = guard_->quietSince + guard_->length;
+        const long n = line_.ReadSome(sink, std::min(std::max(quietEnough, now), limit));
+        if (n < 0) {
+            return code::kReceiveFailed;
+        }
+        if (n > 0) {
+            guard_->quietSince = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() >= quietEnough) {
+            guard_.reset();
+            return code::kOk;
+        }
+    }
+}
+
 int SerialBackend::Exchange(std::span<const std::uint8_t> request,
                             std::vector<std::uint8_t>& reply) {
+    if (protocol_ == Protocol::ModbusRtu) {
+        if (const int guarded = KeepGuard(request[0]); guarded != code::kOk) {
+            return guarded;
+        }
+    }
     line_.DiscardInput();
     if (!line_.WriteAll(request)) {
         return code::kSendFailed;
     }
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.timeoutMs);
+    RequestLoopback loopback(request);
     FrameSplitter splitter(Direction::Reply, {protocol_});
     std::array<std::uint8_t, 256> chunk{};
     for (;;) {
@@ -71,11 +125,15 @@ int SerialBackend::Exchange(std::span<const std::uint8_t> request,
             return code::kReceiveFailed;
         }
         if (n == 0) {
-            // Bytes came but never made a whole frame: a damaged reply, not silence.
-            return splitter.Discarded() > 0 || splitter.Pending() > 0 ? code::kChecksum
-                                                                      : code::kTimeout;
+            if (protocol_ == Protocol::ModbusRtu) {
+                guard_ = Guard{request[0], std::chrono::milliseconds(config_.timeoutMs),
+                               std::chrono::steady_clock::now()};
+            }
+            const bool bytesCame =
+                splitter.Discarded() > 0 || splitter.Pending() > 0 || loopback.Held() > 0;
+            return bytesCame ? code::kNoValidFrame : code::kTimeout;
         }
-        splitter.Feed(std::span(chunk.data(), static_cast<std::size_t>(n)));
+        splitter.Feed(loopback.Pass(std::span(chunk.data(), static_cast<std::size_t>(n))));
     }
 }
 
@@ -91,47 +149,20 @@ int SerialBackend::SendTorlink2(const Request& request, Reply& reply) {
     return result;
 }
 
-namespace {
-
-// The program's request names the eight Torlink-2 bytes it carries; on the wire the tag
-// follows them. Anything else goes out as the program gave it, and the module answers it
-// with an exception.
-std::vector<std::uint8_t> WireModbusRequest(std::span<const std::uint8_t> request,
-                                            std::uint8_t tag) {
-    std::vector<std::uint8_t> frame(request.begin(), request.end());
-    const bool moduleRequest = frame.size() == 4 + modbus::kProgramRequestCount &&
-                               frame[1] == modbus::kFunction && frame[2] == 0 &&
-                               frame[3] == modbus::kProgramRequestCount;
-    if (moduleRequest) {
-        frame[3] = static_cast<std::uint8_t>(modbus::kRequestCount);
-        frame.push_back(tag);
-    }
-    modbus::AppendCrc(frame);
-    return frame;
-}
-
-} // namespace
-
+// The program's frame goes out exactly as it gave it, the CRC after it.
 int SerialBackend::SendModbus(std::span<const std::uint8_t> request,
                               std::vector<std::uint8_t>& reply) {
     if (protocol_ != Protocol::ModbusRtu || request.size() < 7) {
         return code::kBadParameter;
     }
-    const int result = Exchange(WireModbusRequest(request, NextTag()), reply);
+    std::vector<std::uint8_t> frame(request.begin(), request.end());
+    modbus::AppendCrc(frame);
+    const int result = Exchange(frame, reply);
     if (result != code::kOk) {
         return result;
     }
     const auto decoded = modbus::DecodeReply(reply);
-    switch (decoded->exception) {
-    case 0:
-        return code::kOk;
-    case modbus::kIllegalFunction:
-        return code::kModbusIllegalFunction;
-    case modbus::kIllegalDataValue:
-        return code::kModbusIllegalData;
-    default:
-        return code::kModbusException;
-    }
+    return decoded->exception == 0 ? code::kOk : ResultOfModbusException(decoded->exception);
 }
 
 } // namespace ostrevan::sim

@@ -124,7 +124,7 @@ std::optional<SerialLine> SerialLine::Open(const std::string& path) {
     return line;
 }
 
-bool SerialLine::Configure(std::uint32_t baud, LineParity parity) {
+bool SerialLine::Configure(std::uint32_t baud, LineParity parity, StopBits stopBits) {
     unsigned speed = 0;
     termios settings{};
     if (!SpeedOf(baud, speed) || ::tcgetattr(fd_, &settings) != 0) {
@@ -146,6 +146,9 @@ bool SerialLine::Configure(std::uint32_t baud, LineParity parity) {
     }
     if (parity == LineParity::Odd) {
         settings.c_cflag |= PARODD;
+    }
+    if (stopBits == StopBits::Two) {
+        settings.c_cflag |= CSTOPB;
     }
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
@@ -239,6 +242,7 @@ std::optional<TerminalLine> ReadTerminalLine(int fd) {
     } else if ((settings.c_cflag & PARENB) != 0 || (settings.c_iflag & INPCK) != 0) {
         line.parity = LineParity::Even;
     }
+    line.stopBits = (settings.c_cflag & CSTOPB) != 0 ? StopBits::Two : StopBits::One;
     return line;
 }
 

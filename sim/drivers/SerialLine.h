@@ -1,6 +1,6 @@
-// A serial device: raw 8-bit bytes at a chosen rate and parity. Through termios on POSIX,
-// where it works the same on a real port, a USB adapter and a pseudo-terminal; through the
-// communications functions on Windows (\\.\COMn).
+// A serial device: raw 8-bit bytes at a chosen rate, parity and number of stop bits. Through
+// termios on POSIX, where it works the same on a real port, a USB adapter and a pseudo-terminal;
+// through the communications functions on Windows (\\.\COMn).
 #pragma once
 
 #include "module/ModuleRequest.h"
@@ -15,6 +15,9 @@
 namespace ostrevan::sim {
 
 using SteadyTime = std::chrono::steady_clock::time_point;
+
+// Modbus RTU keeps every character 11 bits long: two stop bits where there is no parity bit.
+enum class StopBits : std::uint8_t { One, Two };
 
 // A file descriptor on POSIX, a file HANDLE on Windows.
 #ifdef _WIN32
@@ -39,7 +42,7 @@ public:
 
     // False for a rate termios has no constant for, or when the device, read back, does
     // not hold the settings.
-    bool Configure(std::uint32_t baud, LineParity parity);
+    bool Configure(std::uint32_t baud, LineParity parity, StopBits stopBits = StopBits::One);
     // Drops whatever arrived and was not read, so a late reply never meets a new request.
     void DiscardInput();
     bool WriteAll(std::span<const std::uint8_t> bytes);
@@ -62,6 +65,7 @@ std::string DefaultComDevice(std::uint32_t port);
 struct TerminalLine {
     std::uint32_t baud = 0;
     LineParity parity = LineParity::None;
+    StopBits stopBits = StopBits::One;
 };
 // The rate and parity a terminal is set to. On the master side of a pseudo-terminal this
 // reads the settings the other end (the driver) gave the slave. A pseudo-terminal drops

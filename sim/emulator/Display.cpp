@@ -30,6 +30,11 @@ template <std::size_t N> std::string HexBytes(const std::array<std::uint8_t, N>&
     return text;
 }
 
+// Torlink-2 requests carry the master's tag; Modbus RTU requests have none.
+std::string TagText(const ExchangeRecord& record, const char* label) {
+    return record.tag ? label + Hex2(*record.tag) : std::string();
+}
+
 std::uint32_t Word(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
     return static_cast<std::uint32_t>(b0) | static_cast<std::uint32_t>(b1) << 8 |
            static_cast<std::uint32_t>(b2) << 16 | static_cast<std::uint32_t>(b3) << 24;
@@ -260,9 +265,10 @@ private:
     static std::string ShortExchange(const ExchangeRecord& record) {
         const auto space = record.transport.find(' ');
         std::string text = record.transport.substr(0, space) + "  ";
-        text += record.request ? "addr " + std::to_string(record.request->address) + " tag " +
-                                     Hex2(record.tag) + " " + DescribeRequest(*record.request)
-                               : std::string("?");
+        text += record.request
+                    ? "addr " + std::to_string(record.request->address) + TagText(record, " tag ") +
+                          " " + DescribeRequest(*record.request)
+                    : std::string("?");
         if (record.reply && record.answered) {
             text += " -> status " + std::to_string(record.reply->status) + ", " +
                     HexBytes(record.reply->bytes);
@@ -371,7 +377,7 @@ std::string DescribeExchange(const ExchangeRecord& record) {
     if (record.request) {
         const auto& r = *record.request;
         text += " addr " + std::to_string(r.address) + " cmd 0x" + Hex2(r.command) + " param 0x" +
-                Hex2(r.param) + " data " + HexBytes(r.data) + " tag 0x" + Hex2(record.tag) + " (" +
+                Hex2(r.param) + " data " + HexBytes(r.data) + TagText(record, " tag 0x") + " (" +
                 DescribeRequest(r) + ")";
     }
     text += " -> ";

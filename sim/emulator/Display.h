@@ -44,10 +44,10 @@ struct ExchangeRecord {
     Millis at{0};
     std::string transport; // "pty" or "udp <peer>"
     std::optional<Request> request;
-    std::uint8_t tag = 0;       // the master's tag of the request, echoed in the reply
-    std::optional<Reply> reply; // the module's answer
-    bool answered = false;      // bytes went back (a reply, or a Modbus exception)
-    std::string note;           // why nothing went back, or what else happened
+    std::optional<std::uint8_t> tag; // the Torlink-2 master's tag, echoed in the reply
+    std::optional<Reply> reply;      // the module's answer
+    bool answered = false;           // bytes went back (a reply, or a Modbus exception)
+    std::string note;                // why nothing went back, or what else happened
 };
 
 std::string DescribeRequest(const Request& request);

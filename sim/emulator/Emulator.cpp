@@ -291,13 +291,22 @@ private:
         if (served.bytes.empty()) {
             record.note = SilenceReason(served.request, frame.protocol, baud, parity, activeLine,
                                         activeAddress);
-        } else if (faults_.DropNextReply()) {
-            record.note = "reply dropped on purpose";
-            served.bytes.clear();
         } else {
-            record.answered = true;
-            if (!served.reply) {
-                record.note = "modbus exception";
+            switch (faults_.NextReply()) {
+            case FaultPlan::Fate::Dropped:
+                record.note = "reply dropped on purpose";
+                served.bytes.clear();
+                break;
+            case FaultPlan::Fate::Garbled:
+                record.note = "reply garbled on purpose";
+                served.bytes = Garbled(served.bytes);
+                break;
+            case FaultPlan::Fate::Sent:
+                record.answered = true;
+                if (!served.reply) {
+                    record.note = "modbus exception";
+                }
+                break;
             }
         }
         // Shown once the replies have gone out, so that the display never delays a reply.

@@ -142,6 +142,12 @@ const std::map<std::string, Setter>& ValueOptions() {
              o.faults.dropEvery = static_cast<std::uint32_t>(every.value_or(0));
              return every.has_value();
          }},
+        {"--garble-every",
+         [](EmulatorOptions& o, const std::string& v) {
+             const auto every = ParseUnsigned(v, 0xFFFFFFFF);
+             o.faults.garbleEvery = static_cast<std::uint32_t>(every.value_or(0));
+             return every.has_value();
+         }},
         {"--delay-ms",
          [](EmulatorOptions& o, const std::string& v) {
              const auto delay = ParseUnsigned(v, 60'000);
@@ -252,6 +258,8 @@ std::string EmulatorUsage() {
            "faults:\n"
            "  --drop-share X            drop this share (0..1) of the replies at random\n"
            "  --drop-every N            drop every N-th reply\n"
+           "  --garble-every N          every N-th reply goes out as bytes that form no\n"
+           "                            frame (a line at another parity); 1 = every reply\n"
            "  --delay-ms N              hold back every reply N ms\n"
            "  --fail CMD[:KEY][@N[+]]=STATUS\n"
            "                            answer a command (0x66, 102) with a non-zero status\n"

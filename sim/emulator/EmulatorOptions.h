@@ -15,6 +15,7 @@ namespace ostrevan::sim::emulator {
 struct FaultChoices {
     double dropShare = 0.0;              // share of replies dropped at random, 0..1
     std::uint32_t dropEvery = 0;         // every n-th reply dropped; 0 = none
+    std::uint32_t garbleEvery = 0;       // every n-th reply garbled (FaultPlan.h); 0 = none
     std::uint32_t delayMs = 0;           // each reply held back this long
     std::vector<FaultRule> refusals;     // requests answered with a status
     std::set<std::uint8_t> corruptItems; // read-back of these items comes back altered

@@ -1,12 +1,14 @@
-// What a reply repeats of its request, in both framings, so that a master takes a reply only
-// for the request it has just sent. A reply that comes after its master gave up (a module
-// answering late, a reply held up on the way) then meets a newer request and is passed
-// over, instead of handing that request another one's data.
+// What a reply repeats of its request. In Torlink-2 a master takes a reply only when the
+// whole echo is its request's, so a reply that comes after its master gave up (a module
+// answering late, a reply held up on the way) meets a newer request and is passed over,
+// instead of handing that request another one's data.
 //
-// The tag is the master's: a new value for each request it sends (counting on from a value
-// chosen at random when the connection opens), so that even two identical requests in a row,
-// such as the status register polled twice, get replies that tell apart. The module only
-// echoes it.
+// The tag is the Torlink-2 master's: a new value for each request it sends (counting on from
+// a value chosen at random when the connection opens), so that even two identical requests
+// in a row, such as the status register polled twice, get replies that tell apart. The
+// module only echoes it. Modbus RTU has no room for a tag: a Modbus module repeats address,
+// Command and Param of its own accord, and a master keeps late replies out the standard's
+// way (drivers/SerialBackend.h).
 #pragma once
 
 #include "module/ModuleRequest.h"

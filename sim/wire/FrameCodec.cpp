@@ -47,8 +47,13 @@ std::size_t ModbusLength(std::span<const std::uint8_t> head, Direction direction
 constexpr FrameCodec kTorlink2Codec{
     Protocol::Torlink2,   1, Torlink2Length, 1, Torlink2ChecksumOk, torlink2::EncodeRequest,
     torlink2::EncodeReply};
+// Modbus RTU requests carry no tag.
+std::vector<std::uint8_t> ModbusRequest(const Request& request, std::uint8_t /*tag*/) {
+    return modbus::EncodeRequest(request);
+}
+
 constexpr FrameCodec kModbusCodec{
-    Protocol::ModbusRtu, 2, ModbusLength, modbus::kCrcLength, modbus::CrcOk, modbus::EncodeRequest,
+    Protocol::ModbusRtu, 2, ModbusLength, modbus::kCrcLength, modbus::CrcOk, ModbusRequest,
     modbus::EncodeReply};
 
 } // namespace

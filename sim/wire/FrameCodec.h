@@ -28,7 +28,8 @@ struct FrameCodec {
     std::size_t checksumLength;
     // Tests the checksum of one whole frame.
     bool (*checksumOk)(std::span<const std::uint8_t> frame);
-    // Builds a request frame, and a reply frame with the echo of its request.
+    // Builds a request frame (with the tag where the protocol carries one), and a reply
+    // frame with the echo of its request.
     std::vector<std::uint8_t> (*buildRequest)(const Request& request, std::uint8_t tag);
     std::vector<std::uint8_t> (*buildReply)(const Echo& echo, const Reply& reply);
 };

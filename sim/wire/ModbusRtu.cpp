@@ -56,12 +56,11 @@ void AppendCrc(std::vector<std::uint8_t>& frame) {
     frame.push_back(High(crc));
 }
 
-std::vector<std::uint8_t> EncodeRequest(const Request& request, std::uint8_t tag) {
+std::vector<std::uint8_t> EncodeRequest(const Request& request) {
     std::vector<std::uint8_t> frame{request.address,    kFunction,       High(kRequestCount),
                                     Low(kRequestCount), request.address, request.command,
                                     request.param};
     frame.insert(frame.end(), request.data.begin(), request.data.end());
-    frame.push_back(tag);
     AppendCrc(frame);
     return frame;
 }
@@ -93,7 +92,6 @@ std::optional<DecodedRequest> DecodeRequest(std::span<const std::uint8_t> frame)
         request.data[i] = frame[7 + i];
     }
     decoded.request = request;
-    decoded.tag = frame[12];
     return decoded;
 }
 
@@ -102,8 +100,6 @@ std::vector<std::uint8_t> EncodeReply(const Echo& echo, const Reply& reply) {
                                     Low(kReplyDataBytes), echo.address, echo.command,
                                     echo.param,           reply.status};
     frame.insert(frame.end(), reply.bytes.begin(), reply.bytes.end());
-    frame.push_back(echo.item);
-    frame.push_back(echo.tag);
     AppendCrc(frame);
     return frame;
 }
@@ -146,14 +142,6 @@ std::optional<DecodedReply> DecodeReply(std::span<const std::uint8_t> frame) {
     decoded.status = frame[7];
     decoded.data.assign(frame.begin() + 8, frame.begin() + static_cast<std::ptrdiff_t>(8 + count));
     return decoded;
-}
-
-std::optional<Echo> EchoIn(const DecodedReply& reply) {
-    if (reply.exception != 0 || reply.data.size() != kReplyDataBytes) {
-        return std::nullopt;
-    }
-    return Echo{reply.address, reply.data[kReplyTagAt], reply.command, reply.param,
-                reply.data[kReplyItemAt]};
 }
 
 } // namespace ostrevan::sim::modbus

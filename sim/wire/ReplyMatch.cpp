@@ -13,22 +13,16 @@ bool Torlink2Answers(std::span<const std::uint8_t> request, std::span<const std:
     return sent && got && got->echo == EchoOf(sent->request, sent->tag);
 }
 
+// Only address and function: a Modbus module fills the rest of its reply as it likes.
 bool ModbusAnswers(std::span<const std::uint8_t> request, std::span<const std::uint8_t> reply) {
-    const auto sent = modbus::DecodeRequest(request);
     const auto got = modbus::DecodeReply(reply);
-    if (!sent || !got) {
+    if (request.size() < 4 || !modbus::CrcOk(request) || !got || got->address != request[0]) {
         return false;
     }
     if (got->exception != 0) {
-        return got->address == sent->address &&
-               got->function == (sent->function | modbus::kExceptionFlag);
+        return got->function == (request[1] | modbus::kExceptionFlag);
     }
-    // A request the module must refuse is answered by an exception only.
-    if (!sent->request) {
-        return false;
-    }
-    const auto echo = modbus::EchoIn(*got);
-    return echo && *echo == EchoOf(*sent->request, sent->tag);
+    return got->function == request[1];
 }
 
 } // namespace

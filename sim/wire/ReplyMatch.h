@@ -11,9 +11,10 @@
 namespace ostrevan::sim {
 
 // True when `reply` is one whole reply frame of `protocol` with a good checksum that answers
-// `request`, the request frame as it went out: a reply whose echo (wire/Echo.h) equals the
-// request's, or, in Modbus RTU, an exception from the request's address for its function.
-// False whenever either frame is not a whole frame of its kind.
+// `request`, the request frame as it went out. Torlink-2: a reply whose echo (wire/Echo.h)
+// equals the request's. Modbus RTU: a reply, or an exception, from the request's address for
+// its function, whatever bytes 4 to 6 hold. False whenever either frame is not a whole frame
+// of its kind.
 bool ReplyAnswers(Protocol protocol, std::span<const std::uint8_t> request,
                   std::span<const std::uint8_t> reply);
 

@@ -38,7 +38,6 @@ Served ServeModbus(Module& module, const Frame& frame, const LineSettings& line,
         return served;
     }
     served.request = decoded->request;
-    served.tag = decoded->tag;
     if (!module.Hears(line, decoded->address)) {
         return served;
     }
@@ -48,7 +47,7 @@ Served ServeModbus(Module& module, const Frame& frame, const LineSettings& line,
         return served;
     }
     served.reply = module.Execute(*served.request, now);
-    served.bytes = modbus::EncodeReply(EchoOf(*served.request, decoded->tag), *served.reply);
+    served.bytes = modbus::EncodeReply(EchoOf(*served.request, 0), *served.reply);
     return served;
 }
 

@@ -16,8 +16,8 @@ struct Served {
     // The decoded request, whether or not the module heard it (absent for a frame that
     // carries no module request, such as a Modbus frame of another function).
     std::optional<Request> request;
-    // The master's tag of that request, echoed in the reply.
-    std::uint8_t tag = 0;
+    // The master's tag of that request, echoed in the reply (Torlink-2 only).
+    std::optional<std::uint8_t> tag;
     // What the module answered; absent when it did not hear the frame.
     std::optional<Reply> reply;
     // The bytes to send back; empty when nothing goes back.

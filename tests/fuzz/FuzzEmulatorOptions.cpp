@@ -22,11 +22,12 @@ void Require(bool condition) {
     }
 }
 
-constexpr std::array<const char*, 24> kNames{
-    "--type",       "--firmware", "--address",   "--rate",         "--protocol", "--parity",
-    "--status",     "--name",     "--state-dir", "--udp-port",     "--pty-link", "--drop-share",
-    "--drop-every", "--delay-ms", "--fail",      "--seed",         "--plain",    "--quiet",
-    "--no-udp",     "--help",     "-h",          "--corrupt-item", "--",         "-"};
+constexpr std::array<const char*, 25> kNames{
+    "--type",     "--firmware",     "--address",    "--rate",      "--protocol",
+    "--parity",   "--status",       "--name",       "--state-dir", "--udp-port",
+    "--pty-link", "--drop-share",   "--drop-every", "--delay-ms",  "--fail",
+    "--seed",     "--plain",        "--quiet",      "--no-udp",    "--help",
+    "-h",         "--corrupt-item", "--",           "-",           "--garble-every"};
 
 std::vector<std::string> MakeArguments(FuzzedDataProvider& in) {
     std::vector<std::string> args;

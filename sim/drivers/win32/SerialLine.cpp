@@ -100,7 +100,7 @@ std::optional<SerialLine> SerialLine::Open(const std::string& path) {
     return line;
 }
 
-bool SerialLine::Configure(std::uint32_t baud, LineParity parity) {
+bool SerialLine::Configure(std::uint32_t baud, LineParity parity, StopBits stopBits) {
     if (std::find(kRates.begin(), kRates.end(), baud) == kRates.end()) {
         return false;
     }
@@ -111,7 +111,8 @@ bool SerialLine::Configure(std::uint32_t baud, LineParity parity) {
     }
     settings.BaudRate = baud;
     settings.ByteSize = 8;
-    settings.StopBits = ONESTOPBIT;
+    const BYTE stops = stopBits == StopBits::Two ? TWOSTOPBITS : ONESTOPBIT;
+    settings.StopBits = stops;
     settings.Parity = ParityCode(parity);
     settings.fBinary = TRUE;
     settings.fParity = parity != LineParity::None ? TRUE : FALSE;
@@ -132,7 +133,7 @@ bool SerialLine::Configure(std::uint32_t baud, LineParity parity) {
     DCB held{};
     held.DCBlength = sizeof held;
     return GetCommState(fd_, &held) != 0 && held.BaudRate == baud && held.ByteSize == 8 &&
-           held.StopBits == ONESTOPBIT;
+           held.StopBits == stops;
 }
 
 void SerialLine::DiscardInput() {

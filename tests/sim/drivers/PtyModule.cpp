@@ -63,12 +63,27 @@ bool PtyModule::SendHeldBack() {
     return ::poll(&arrived, 1, 2000) == 1 && (arrived.revents & POLLIN) != 0;
 }
 
+std::vector<std::uint8_t> PtyModule::LastHeard() const {
+    std::lock_guard guard(lock_);
+    return lastHeard_;
+}
+
+std::optional<TerminalLine> PtyModule::DriverLine() const {
+    return ReadTerminalLine(master_);
+}
+
 void PtyModule::Run() {
     FrameSplitter splitter(Direction::Request, {Protocol::Torlink2, Protocol::ModbusRtu});
     std::array<std::uint8_t, 256> chunk{};
     while (!stop_) {
+        if (noise_) {
+            const std::uint8_t zero = 0;
+            if (::write(master_, &zero, 1) != 1) {
+                ++failedWrites_;
+            }
+        }
         pollfd waiter{master_, POLLIN, 0};
-        if (::poll(&waiter, 1, 20) <= 0 || (waiter.revents & POLLIN) == 0) {
+        if (::poll(&waiter, 1, noise_ ? 5 : 20) <= 0 || (waiter.revents & POLLIN) == 0) {
             continue;
         }
         const ssize_t n = ::read(master_, chunk.data(), chunk.size());
@@ -89,6 +104,7 @@ void PtyModule::Answer(const std::vector<std::uint8_t>& request, Protocol protoc
         return;
     }
     std::lock_guard guard(lock_);
+    lastHeard_ = request;
     const Served served =
         Serve(module_, Frame{protocol, request}, line->baud, line->parity, Millis{0});
     if (served.bytes.empty()) {
@@ -102,7 +118,7 @@ void PtyModule::Answer(const std::vector<std::uint8_t>& request, Protocol protoc
         case Misdeed::Drop:
             return;
         case Misdeed::OtherAddressFirst: {
-            Echo other = EchoOf(*served.request, served.tag);
+            Echo other = EchoOf(*served.request, served.tag.value_or(0));
             other.address = static_cast<std::uint8_t>(other.address + 1);
             Reply wrong;
             wrong.status = 99;
@@ -118,6 +134,17 @@ void PtyModule::Answer(const std::vector<std::uint8_t>& request, Protocol protoc
         case Misdeed::Exception:
             bytes = modbus::EncodeException(served.request->address, modbus::kFunction,
                                             modbus::kIllegalDataValue);
+            break;
+        case Misdeed::LongerReply: {
+            const auto decoded = modbus::DecodeReply(bytes);
+            bytes = {decoded->address, modbus::kFunction, 0, 5, 0, 0, 0, decoded->status};
+            bytes.insert(bytes.end(), decoded->data.begin(), decoded->data.end());
+            bytes.push_back(0xEE);
+            modbus::AppendCrc(bytes);
+            break;
+        }
+        case Misdeed::EchoRequest:
+            bytes.insert(bytes.begin(), request.begin(), request.end());
             break;
         case Misdeed::HoldBack:
             heldBack_ = bytes;

@@ -3,11 +3,13 @@
 // a line would carry them, and can be told to misbehave for the next requests.
 #pragma once
 
+#include "drivers/SerialLine.h"
 #include "module/Module.h"
 
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +21,8 @@ enum class Misdeed {
     OtherAddressFirst, // a reply from another address before the real one
     Garble,            // one byte of the reply flipped
     Exception,         // a Modbus exception instead of the reply
+    LongerReply,       // Modbus: five reply bytes, and bytes 4 to 6 not the request's
+    EchoRequest,       // a copy of the request before the reply, as a 2-wire adapter has it
     HoldBack,          // the reply kept until SendHeldBack, as a module answering late
     LateThenOnTime,    // the reply kept and sent just before the reply to the next request
 };
@@ -40,6 +44,13 @@ public:
     // Sends the reply held back and waits until it has reached the driver's end of the
     // line; false when there was none or it never arrived.
     bool SendHeldBack();
+    // Zero bytes on the line every few milliseconds, until StopNoise.
+    void StartNoise() { noise_ = true; }
+    void StopNoise() { noise_ = false; }
+    // The last frame heard, as it came.
+    std::vector<std::uint8_t> LastHeard() const;
+    // The settings the driver gave its end of the line.
+    std::optional<TerminalLine> DriverLine() const;
 
 private:
     void Run();
@@ -48,11 +59,13 @@ private:
     int master_ = -1;
     int slave_ = -1; // kept open, so the line never hangs up between connections
     std::string name_;
-    std::mutex lock_;
+    mutable std::mutex lock_;
     Module module_;
     std::deque<Misdeed> plans_;
     std::vector<std::uint8_t> heldBack_;
     std::vector<std::uint8_t> late_;
+    std::vector<std::uint8_t> lastHeard_;
+    std::atomic<bool> noise_{false};
     std::atomic<bool> stop_{false};
     std::atomic<int> heard_{0};
     std::atomic<int> failedWrites_{0};

@@ -26,6 +26,10 @@ constexpr std::uint32_t kGenerousTimeoutMs = 10000;
 constexpr std::uint32_t kShortTimeoutMs = 1000;
 // The stand-in libraries' own code for an exchange that got no reply in time.
 constexpr std::uint8_t kTimeoutStatus = 1;
+// Their codes for a reply whose frame is damaged: the LAN converter's datagram came, the
+// serial line carried bytes that made no frame.
+constexpr std::uint8_t kChecksumStatus = 3;
+constexpr std::uint8_t kNoValidFrameStatus = 19;
 
 using Exchange = testsupport::TransactExchange;
 
@@ -34,6 +38,7 @@ struct Interface {
     std::uint8_t type;
     std::vector<std::string> module; // emulator options that make the module fit
     std::uint32_t parityCode;        // the driver's code (0 none, 1 even, 2 odd)
+    std::uint8_t garbledStatus;      // the library's code for a reply that makes no frame
 };
 
 void PrintTo(const Interface& interface, std::ostream* out) {
@@ -138,6 +143,15 @@ TEST_P(EmulatorThroughDrivers, RefusalReachesTheCallerAsItsStatus) {
     EXPECT_EQ(refused.d, (std::array<std::uint8_t, 5>{}));
 }
 
+// Bytes that make no frame are told apart from silence.
+TEST_P(EmulatorThroughDrivers, GarbledReplyIsNotTakenForSilence) {
+    StartAndConnect({"--garble-every", "2"}, kShortTimeoutMs);
+    EXPECT_EQ(Send(command::kReadStatus, 0).status, 0) << process_->Output();
+    const Exchange garbled = Send(command::kReadStatus, 0);
+    EXPECT_EQ(garbled.status, GetParam().garbledStatus) << ErrorWords(garbled.status);
+    EXPECT_EQ(garbled.d, (std::array<std::uint8_t, 5>{}));
+}
+
 // Every reply comes a little after the driver has given up on it, so it meets the next
 // request on its way: an exchange may time out, but never end well with another's data.
 TEST_P(EmulatorThroughDrivers, ReplyHeldPastTheTimeOutNeverAnswersTheNextRequest) {
@@ -174,9 +188,17 @@ TEST_P(EmulatorThroughDrivers, ReplyHeldPastTheTimeOutNeverAnswersTheNextRequest
 
 INSTANTIATE_TEST_SUITE_P(
     Interfaces, EmulatorThroughDrivers,
-    ::testing::Values(Interface{"LanConverter", 4, {}, 0}, Interface{"ComTorlink2", 0, {}, 0},
-                      Interface{"ComModbusOdd", 5, {"--protocol", "modbus", "--parity", "odd"}, 2},
-                      Interface{"ComModbusEven", 5, {"--protocol", "modbus"}, 1}),
+    ::testing::Values(
+        Interface{"LanConverter", 4, {}, 0, kChecksumStatus},
+        Interface{"ComTorlink2", 0, {}, 0, kNoValidFrameStatus},
+        Interface{
+            "ComModbusOdd", 5, {"--protocol", "modbus", "--parity", "odd"}, 2, kNoValidFrameStatus},
+        Interface{"ComModbusNone",
+                  5,
+                  {"--protocol", "modbus", "--parity", "none"},
+                  0,
+                  kNoValidFrameStatus},
+        Interface{"ComModbusEven", 5, {"--protocol", "modbus"}, 1, kNoValidFrameStatus}),
     [](const auto& testCase) { return testCase.param.name; });
 
 } // namespace

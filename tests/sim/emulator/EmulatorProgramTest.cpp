@@ -141,6 +141,27 @@ TEST_F(EmulatorProgram, DropsEveryNthReply) {
     EXPECT_EQ(Text(*next), "3.00");
 }
 
+// The standard frame in, the standard reply out, and an exception for a frame of a count
+// other than 8.
+TEST_F(EmulatorProgram, ModbusModuleAnswersTheStandardFrameByteForByte) {
+    Start({"--protocol", "modbus", "--parity", "none", "--address", "3"});
+    PtyClient pty(process_->PtyPath(), 9600, LineParity::None);
+    ASSERT_TRUE(pty.Ok());
+    const std::vector<std::uint8_t> identify{0x03, 0x45, 0x00, 0x08, 0x03, 0xC8, 0x00,
+                                             0x00, 0x00, 0x00, 0x00, 0x00, 0x4A, 0x12};
+    EXPECT_EQ(pty.Transfer(identify, Protocol::ModbusRtu),
+              (std::vector<std::uint8_t>{0x03, 0x45, 0x00, 0x04, 0x03, 0xC8, 0x00, 0x00, 0x51, 0x56,
+                                         0x2D, 0x38, 0xF3, 0x7C}))
+        << process_->Output();
+    EXPECT_FALSE(LogLine("REQ pty addr 3 cmd 0xC8 param 0x00 data 00 00 00 00 00 (").empty())
+        << "no tag: " << process_->Output();
+
+    const std::vector<std::uint8_t> countNine{0x03, 0x45, 0x00, 0x09, 0x03, 0xC8, 0x00, 0x00,
+                                              0x00, 0x00, 0x00, 0x00, 0x10, 0xC3, 0xFE};
+    EXPECT_EQ(pty.Transfer(countNine, Protocol::ModbusRtu),
+              (std::vector<std::uint8_t>{0x03, 0xC5, 0x03, 0x92, 0x91}));
+}
+
 struct LineCase {
     std::string name;
     std::vector<std::string> module;

@@ -181,7 +181,7 @@ std::optional<Reply> PtyClient::ExchangeTorlink2(const Request& request,
 
 std::optional<Reply> PtyClient::ExchangeModbus(const Request& request,
                                                std::chrono::milliseconds wait) {
-    const auto frame = modbus::EncodeRequest(request, ++tag_);
+    const auto frame = modbus::EncodeRequest(request);
     const auto bytes = Transfer(frame, Protocol::ModbusRtu, wait);
     const auto decoded = modbus::DecodeReply(bytes);
     if (!decoded || decoded->exception != 0 || !ReplyAnswers(Protocol::ModbusRtu, frame, bytes)) {

@@ -52,12 +52,12 @@ public:
                                           std::chrono::milliseconds wait = kAnswerWait);
     std::optional<Reply> ExchangeModbus(const Request& request,
                                         std::chrono::milliseconds wait = kAnswerWait);
+    // Sends the frame as it is; the first whole reply frame of the protocol that comes back,
+    // or nothing within the wait.
+    std::vector<std::uint8_t> Transfer(std::span<const std::uint8_t> frame, Protocol protocol,
+                                       std::chrono::milliseconds wait = kAnswerWait);
 
 private:
-    // Sends the frame and collects reply bytes until `whole` says a frame is complete.
-    std::vector<std::uint8_t> Transfer(std::span<const std::uint8_t> frame, Protocol protocol,
-                                       std::chrono::milliseconds wait);
-
     int fd_ = -1;
     std::uint8_t tag_ = 0;
 };

@@ -22,7 +22,7 @@ std::vector<std::uint8_t> RandomFrame(fuzz::Random& random) {
     const Request request = fuzz::RandomRequest(random, fuzz::Byte(random));
     switch (random() % 3) {
     case 0:
-        return modbus::EncodeRequest(request, fuzz::Byte(random));
+        return modbus::EncodeRequest(request);
     case 1:
         return modbus::EncodeReply(EchoOf(request, fuzz::Byte(random)), fuzz::RandomReply(random));
     default:
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (const auto request = modbus::DecodeRequest(bytes)) {
         if (request->exception == 0) {
-            const auto again = modbus::EncodeRequest(*request->request, request->tag);
+            const auto again = modbus::EncodeRequest(*request->request);
             if (!std::equal(again.begin(), again.end(), bytes.begin(), bytes.end())) {
                 std::abort();
             }

@@ -1,7 +1,8 @@
 // The decision whether a reply frame answers a request frame, on arbitrary pairs of frames:
 // never crashes; what it accepts is a whole reply from the request's address; the module's
-// own reply to any request it takes always answers it, and that reply with any one echoed
-// byte changed never does.
+// own reply to any request it takes always answers it, and that reply with any one byte of
+// what the protocol compares changed (Torlink-2: the whole echo; Modbus RTU: the address)
+// never does.
 #include "wire/FrameCodec.h"
 #include "wire/ModbusRtu.h"
 #include "wire/ReplyMatch.h"
@@ -30,7 +31,7 @@ std::optional<Sent> DecodeSent(Protocol protocol, std::span<const std::uint8_t> 
     if (!decoded || !decoded->request) {
         return std::nullopt;
     }
-    return Sent{*decoded->request, decoded->tag};
+    return Sent{*decoded->request, 0};
 }
 
 // The address a reply frame comes from; nullopt when it is no whole reply.
@@ -64,7 +65,8 @@ void CheckEchoDecides(Protocol protocol, std::span<const std::uint8_t> request, 
     const std::uint8_t flip = extra.empty() || extra.back() == 0 ? 1 : extra.back();
     std::array<std::uint8_t Echo::*, 5> fields{&Echo::address, &Echo::tag, &Echo::command,
                                                &Echo::param, &Echo::item};
-    for (auto field : fields) {
+    const std::size_t compared = protocol == Protocol::ModbusRtu ? 1 : fields.size();
+    for (auto field : std::span(fields).first(compared)) {
         Echo other = echo;
         other.*field = static_cast<std::uint8_t>(other.*field ^ flip);
         if (ReplyAnswers(protocol, request, codec.buildReply(other, reply))) {

@@ -27,7 +27,7 @@ std::vector<Frame> Drain(FrameSplitter& splitter) {
 
 TEST(FrameSplitter, ReassemblesFramesDeliveredOneByteAtATime) {
     const auto t2 = torlink2::EncodeRequest(Sample(1), 1);
-    const auto mb = modbus::EncodeRequest(Sample(2), 2);
+    const auto mb = modbus::EncodeRequest(Sample(2));
     std::vector<std::uint8_t> stream(t2);
     stream.insert(stream.end(), mb.begin(), mb.end());
 
@@ -74,7 +74,7 @@ TEST(FrameSplitter, ModbusRepliesOfEveryShape) {
 }
 
 TEST(FrameSplitter, WaitsForTheRestAndResetDropsATornFrame) {
-    const auto frame = modbus::EncodeRequest(Sample(1), 1);
+    const auto frame = modbus::EncodeRequest(Sample(1));
     FrameSplitter splitter(Direction::Request, {Protocol::ModbusRtu});
     splitter.Feed(std::span(frame).first(9));
     EXPECT_FALSE(splitter.Next().has_value());

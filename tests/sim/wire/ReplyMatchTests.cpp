@@ -20,21 +20,23 @@ Request ReadItem(std::uint8_t item) {
 struct EchoCase {
     std::string name;
     std::function<void(Echo&)> change;
-    bool answers;
+    bool torlink2Answers;
+    bool modbusAnswers;
 };
 
-// Every field of the echo decides on its own; a reply that differs only in what it carries
-// still answers.
-TEST(ReplyMatch, AReplyAnswersOnlyWhenItsWholeEchoIsTheRequests) {
+// Torlink-2: every field of the echo decides on its own. Modbus RTU: the address (and the
+// function) alone, whatever the module put in bytes 4 to 6. A reply that differs only in
+// what it carries still answers.
+TEST(ReplyMatch, AReplyAnswersWhenWhatItsProtocolComparesIsTheRequests) {
     const Request request = ReadItem(52);
     const std::uint8_t tag = 0x80;
     const std::vector<EchoCase> cases{
-        {"the module's own reply", [](Echo&) {}, true},
-        {"another address", [](Echo& e) { e.address = 6; }, false},
-        {"an identical request's, earlier", [](Echo& e) { e.tag = 0x7F; }, false},
-        {"another command", [](Echo& e) { e.command = command::kIdentify; }, false},
-        {"another param", [](Echo& e) { e.param = 1; }, false},
-        {"another item", [](Echo& e) { e.item = 63; }, false},
+        {"the module's own reply", [](Echo&) {}, true, true},
+        {"another address", [](Echo& e) { e.address = 6; }, false, false},
+        {"an identical request's, earlier", [](Echo& e) { e.tag = 0x7F; }, false, true},
+        {"another command", [](Echo& e) { e.command = command::kIdentify; }, false, true},
+        {"another param", [](Echo& e) { e.param = 1; }, false, true},
+        {"another item", [](Echo& e) { e.item = 63; }, false, true},
     };
     for (Protocol protocol : {Protocol::Torlink2, Protocol::ModbusRtu}) {
         const FrameCodec& codec = CodecFor(protocol);
@@ -43,7 +45,9 @@ TEST(ReplyMatch, AReplyAnswersOnlyWhenItsWholeEchoIsTheRequests) {
             Echo echo = EchoOf(request, tag);
             c.change(echo);
             const auto reply = codec.buildReply(echo, Reply{0, 0, {52, 52, 30, 30}});
-            EXPECT_EQ(ReplyAnswers(protocol, sent, reply), c.answers)
+            const bool answers =
+                protocol == Protocol::ModbusRtu ? c.modbusAnswers : c.torlink2Answers;
+            EXPECT_EQ(ReplyAnswers(protocol, sent, reply), answers)
                 << c.name << (protocol == Protocol::ModbusRtu ? " (Modbus RTU)" : " (Torlink-2)");
         }
         auto damaged = codec.buildReply(EchoOf(request, tag), Reply{});
@@ -62,7 +66,7 @@ TEST(ReplyMatch, TheItemIsEchoedForItemRequestsOnly) {
 }
 
 TEST(ReplyMatch, ModbusExceptionAnswersOnlyItsAddressAndFunction) {
-    const auto sent = modbus::EncodeRequest(ReadItem(52), 3);
+    const auto sent = modbus::EncodeRequest(ReadItem(52));
     EXPECT_TRUE(
         ReplyAnswers(Protocol::ModbusRtu, sent, modbus::EncodeException(5, modbus::kFunction, 3)));
     EXPECT_FALSE(

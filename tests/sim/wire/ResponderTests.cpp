@@ -43,18 +43,34 @@ TEST(Responder, Torlink2ModuleAnswersItsOwnFramesOnly) {
     EXPECT_TRUE(silent.bytes.empty());
     EXPECT_TRUE(silent.request.has_value()) << "the request is still reported";
     EXPECT_FALSE(silent.reply.has_value());
-    const Frame modbus{Protocol::ModbusRtu, modbus::EncodeRequest(Identify(1, 0), 0)};
+    const Frame modbus{Protocol::ModbusRtu, modbus::EncodeRequest(Identify(1, 0))};
     EXPECT_TRUE(Serve(module, modbus, 9600, LineParity::None, 0ms).bytes.empty());
 }
 
 TEST(Responder, ModbusModuleAnswersFunction45AndExceptions) {
     Module module(ModuleOptions{}, ModbusAt(3), 0ms);
-    const Frame frame{Protocol::ModbusRtu, modbus::EncodeRequest(Identify(3, 2), 0x42)};
-    const auto reply = modbus::DecodeReply(Serve(module, frame, 9600, LineParity::None, 0ms).bytes);
+    const Frame frame{Protocol::ModbusRtu, modbus::EncodeRequest(Identify(3, 2))};
+    const Served served = Serve(module, frame, 9600, LineParity::None, 0ms);
+    EXPECT_FALSE(served.tag.has_value());
+    const auto reply = modbus::DecodeReply(served.bytes);
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->status, 0);
-    EXPECT_EQ(std::string(reply->data.begin(), reply->data.begin() + 4), "3.00");
-    EXPECT_EQ(modbus::EchoIn(*reply), EchoOf(Identify(3, 2), 0x42));
+    EXPECT_EQ(std::string(reply->data.begin(), reply->data.end()), "3.00");
+    EXPECT_EQ(served.bytes[4], 3) << "address, Command and Param repeated";
+    EXPECT_EQ(reply->command, command::kIdentify);
+    EXPECT_EQ(reply->param, 2);
+
+    // A count other than 8: one byte more.
+    auto wrongCount = modbus::EncodeRequest(Identify(3, 2));
+    wrongCount.resize(12);
+    wrongCount[3] = 9;
+    wrongCount.push_back(0x42);
+    modbus::AppendCrc(wrongCount);
+    const auto refused = modbus::DecodeReply(
+        Serve(module, Frame{Protocol::ModbusRtu, wrongCount}, 9600, LineParity::None, 0ms).bytes);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->function, 0xC5);
+    EXPECT_EQ(refused->exception, modbus::kIllegalDataValue);
 
     std::vector<std::uint8_t> readCoils{3, 0x01, 0, 0, 0, 8};
     modbus::AppendCrc(readCoils);

@@ -24,13 +24,52 @@ Request SampleRequest() {
     return request;
 }
 
-TEST(ModbusCrc, MatchesThePublishedCheckValues) {
-    EXPECT_EQ(modbus::Crc16(Bytes("123456789")), 0x4B37);
-    EXPECT_EQ(modbus::Crc16({}), 0xFFFF);
-    // Read holding registers, address 1, register 0, count 1: the textbook frame 01 03 00 00
-    // 00 01 84 0A.
-    const std::vector<std::uint8_t> frame{0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A};
-    EXPECT_TRUE(modbus::CrcOk(frame));
+// The CRC bit by bit, as the standard describes it, apart from the table the code uses.
+std::uint16_t BitwiseCrc(const std::vector<std::uint8_t>& bytes) {
+    std::uint16_t crc = 0xFFFF;
+    for (std::uint8_t byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) {
+            const bool carry = (crc & 1) != 0;
+            crc >>= 1;
+            if (carry) {
+                crc ^= 0xA001;
+            }
+        }
+    }
+    return crc;
+}
+
+struct CrcCase {
+    const char* name;
+    std::vector<std::uint8_t> body;
+    std::uint8_t low;
+    std::uint8_t high;
+};
+
+TEST(ModbusCrc, FramesEndInTheirCrcLowByteFirst) {
+    const std::vector<std::uint8_t> sample{3, 0x45, 0, 8, 3, 1, 0x40, 0, 0x0F, 0, 0, 0x80};
+    const std::uint16_t sampleCrc = BitwiseCrc(sample);
+    const std::vector<CrcCase> cases{
+        {"read holding registers, the standard's example",
+         {0x01, 0x03, 0x00, 0x00, 0x00, 0x01},
+         0x84,
+         0x0A},
+        {"identification at address 3", {3, 0x45, 0, 8, 3, 0xC8, 0, 0, 0, 0, 0, 0}, 0x4A, 0x12},
+        {"address 3, Command 1, Param 0x40", sample, static_cast<std::uint8_t>(sampleCrc & 0xFF),
+         static_cast<std::uint8_t>(sampleCrc >> 8)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BitwiseCrc(c.body), c.low | c.high << 8) << "the test's own CRC";
+        auto frame = c.body;
+        modbus::AppendCrc(frame);
+        ASSERT_EQ(frame.size(), c.body.size() + 2);
+        EXPECT_EQ(frame[frame.size() - 2], c.low);
+        EXPECT_EQ(frame.back(), c.high);
+        EXPECT_TRUE(modbus::CrcOk(frame));
+    }
+    EXPECT_EQ(modbus::Crc16(Bytes("123456789")), 0x4B37) << "the published check value";
 }
 
 TEST(Torlink2Wire, RequestAndReplyRoundTrip) {
@@ -65,42 +104,46 @@ TEST(Torlink2Wire, EveryDamagedByteIsRefused) {
     EXPECT_FALSE(torlink2::DecodeReply(frame).has_value()) << "a request is no reply";
 }
 
-TEST(ModbusWire, RequestCarriesTheTwelveSlotsCountingTheTagThenTheCrcLowByteFirst) {
-    const auto frame = modbus::EncodeRequest(SampleRequest(), 0x71);
-    const std::vector<std::uint8_t> bytes{3, 0x45, 0, 9, 3, 1, 0x40, 0, 0x0F, 0, 0, 0x80, 0x71};
-    ASSERT_EQ(frame.size(), modbus::kRequestLength);
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), frame.begin()));
-    const std::uint16_t crc = modbus::Crc16(bytes);
-    EXPECT_EQ(frame[13], crc & 0xFF);
-    EXPECT_EQ(frame[14], crc >> 8);
+TEST(ModbusWire, RequestIsTheTwelveSlotsThenTheCrc) {
+    const auto frame = modbus::EncodeRequest(SampleRequest());
+    std::vector<std::uint8_t> expected{3, 0x45, 0, 8, 3, 1, 0x40, 0, 0x0F, 0, 0, 0x80};
+    const std::uint16_t crc = BitwiseCrc(expected);
+    expected.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    expected.push_back(static_cast<std::uint8_t>(crc >> 8));
+    EXPECT_EQ(frame, expected);
+    EXPECT_EQ(frame.size(), modbus::kRequestLength);
 
     const auto decoded = modbus::DecodeRequest(frame);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(decoded->exception, 0);
     EXPECT_EQ(decoded->request, SampleRequest());
-    EXPECT_EQ(decoded->tag, 0x71);
 }
 
-TEST(ModbusWire, ReplyIsLaidOutAsTheProgramUnpacksIt) {
-    Reply reply;
-    reply.status = 0;
-    reply.bytes = {0xDE, 0xAD, 0xBE, 0xEF};
-    const Echo echo{3, 0x71, 0x66, 0, 52};
-    const auto frame = modbus::EncodeReply(echo, reply);
-    ASSERT_EQ(frame.size(), modbus::kReplyLength);
-    EXPECT_EQ(frame[2] * 256 + frame[3], 6) << "count in bytes 2 and 3";
-    EXPECT_EQ(frame[7], 0) << "status in byte 7";
-    EXPECT_EQ(frame[8], 0xDE) << "the program's four data bytes from byte 8";
-    EXPECT_EQ(frame[11], 0xEF);
-    EXPECT_EQ(frame[12], 52) << "then the item";
-    EXPECT_EQ(frame[13], 0x71) << "and the tag";
+TEST(ModbusWire, ReplyHasFourBytesAfterTheStatusAndRepeatsAddressCommandAndParam) {
+    Request identify;
+    identify.address = 3;
+    identify.command = 0xC8;
+    const auto frame =
+        modbus::EncodeReply(EchoOf(identify, 0), Reply{0, 0x11, {'Q', 'V', '-', '8'}});
+    std::vector<std::uint8_t> expected{3, 0x45, 0, 4, 3, 0xC8, 0, 0, 0x51, 0x56, 0x2D, 0x38};
+    const std::uint16_t crc = BitwiseCrc(expected);
+    expected.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    expected.push_back(static_cast<std::uint8_t>(crc >> 8));
+    EXPECT_EQ(frame, expected);
+    EXPECT_EQ(frame.size(), modbus::kReplyLength);
 
     const auto decoded = modbus::DecodeReply(frame);
     ASSERT_TRUE(decoded.has_value());
-    EXPECT_EQ(decoded->command, 0x66);
-    EXPECT_EQ(decoded->param, 0);
-    EXPECT_EQ(decoded->data, (std::vector<std::uint8_t>{0xDE, 0xAD, 0xBE, 0xEF, 52, 0x71}));
-    EXPECT_EQ(modbus::EchoIn(*decoded), echo);
+    EXPECT_EQ(decoded->status, 0);
+    EXPECT_EQ(decoded->data, (std::vector<std::uint8_t>{'Q', 'V', '-', '8'}));
+
+    // Any count the frame's length bears out is a reply.
+    std::vector<std::uint8_t> longer{3, 0x45, 0, 5, 0, 0, 0, 22, 1, 2, 3, 4, 5};
+    modbus::AppendCrc(longer);
+    const auto five = modbus::DecodeReply(longer);
+    ASSERT_TRUE(five.has_value());
+    EXPECT_EQ(five->status, 22);
+    EXPECT_EQ(five->data.size(), 5u);
 }
 
 TEST(ModbusWire, ExceptionsForOtherFunctionsAndBadCounts) {
@@ -120,19 +163,20 @@ TEST(ModbusWire, ExceptionsForOtherFunctionsAndBadCounts) {
     ASSERT_TRUE(foreign.has_value());
     EXPECT_EQ(foreign->exception, modbus::kIllegalFunction);
 
-    auto oldCount = modbus::EncodeRequest(SampleRequest(), 1);
-    oldCount.resize(12); // the program's eight bytes, no tag
-    oldCount[3] = 8;
-    modbus::AppendCrc(oldCount);
-    EXPECT_EQ(modbus::DecodeRequest(oldCount)->exception, modbus::kIllegalDataValue);
+    auto ninthByte = modbus::EncodeRequest(SampleRequest());
+    ninthByte.resize(12);
+    ninthByte[3] = 9;
+    ninthByte.push_back(0x71);
+    modbus::AppendCrc(ninthByte);
+    EXPECT_EQ(modbus::DecodeRequest(ninthByte)->exception, modbus::kIllegalDataValue);
 
-    auto otherAddress = modbus::EncodeRequest(SampleRequest(), 1);
-    otherAddress.resize(13);
+    auto otherAddress = modbus::EncodeRequest(SampleRequest());
+    otherAddress.resize(12);
     otherAddress[4] = 9; // inner address differs from the outer one
     modbus::AppendCrc(otherAddress);
     EXPECT_EQ(modbus::DecodeRequest(otherAddress)->exception, modbus::kIllegalDataValue);
 
-    auto damaged = modbus::EncodeRequest(SampleRequest(), 1);
+    auto damaged = modbus::EncodeRequest(SampleRequest());
     damaged[6] ^= 1;
     EXPECT_FALSE(modbus::DecodeRequest(damaged).has_value());
 }
