@@ -153,9 +153,14 @@ Wording WordingFor(std::string_view baseName) {
     return {Interface::Card, "na kartě KX-310"};
 }
 
-std::string ErrorTextUtf8(int code, const Wording& wording) {
+std::string ErrorTextUtf8(int code, const Wording& wording, const DeviceFault& fault) {
     if (const char* text = CommonText(code)) {
         return text;
+    }
+    const bool serial = wording.interface == Interface::SerialTorlink2 ||
+                        wording.interface == Interface::SerialModbus;
+    if (serial && IsDeviceFaultCode(code)) {
+        return DeviceFaultText(code, fault);
     }
     if (std::string text = InterfaceText(code, wording); !text.empty()) {
         return text;

@@ -7,6 +7,8 @@
 // of its card. A code that is not the library's gets a generic text that names the number.
 #pragma once
 
+#include "drivers/DeviceFault.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,6 +43,11 @@ inline constexpr int kModbusIllegalAddress = 27; // 0x02
 inline constexpr int kModbusDeviceFailure = 28;  // 0x04
 inline constexpr int kModbusDeviceBusy = 29;     // 0x06
 
+// A serial device that cannot be opened, apart from the plain kPortOpen: each says what to do.
+inline constexpr int kDeviceMissing = 30;
+inline constexpr int kDeviceBusy = 31;
+inline constexpr int kDeviceNotPermitted = 32;
+
 enum class Interface : std::uint8_t { SerialTorlink2, SerialModbus, Lan, Card };
 
 // How one library words its texts.
@@ -54,7 +61,8 @@ struct Wording {
 // The wording of the library with the base name (KXDCOM, KXD330, ...).
 Wording WordingFor(std::string_view baseName);
 
-// The text of a code in UTF-8, in the library's wording.
-std::string ErrorTextUtf8(int code, const Wording& wording);
+// The text of a code in UTF-8, in the library's wording. A serial library words the device
+// codes with what it remembers of the device that last failed to open (DeviceFault.h).
+std::string ErrorTextUtf8(int code, const Wording& wording, const DeviceFault& fault = {});
 
 } // namespace ostrevan::sim::code

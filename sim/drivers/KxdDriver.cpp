@@ -51,7 +51,7 @@ Connections& Open() {
 }
 
 // A program reads at most 100 slots of a text, the ending zero included.
-constexpr std::size_t kTextSlotsWithText = 99;
+constexpr std::size_t kTextSlotsWithText = code::kMostTextCharacters;
 
 std::uint8_t SlotByte(KxdSlot slot) {
     return static_cast<std::uint8_t>(slot & 0xFF);
@@ -62,10 +62,19 @@ std::int32_t Register(std::uint32_t* handle, std::unique_ptr<Backend> backend) {
     return code::kOk;
 }
 
+// The device that last failed to open, for the _Error text of its code: _Error gets only the
+// code. Guarded by gLock.
+DeviceFault& LastDeviceFault() {
+    static DeviceFault fault;
+    return fault;
+}
+
 [[maybe_unused]] std::int32_t OpenCom(std::uint32_t* handle, std::int32_t port, Protocol protocol) {
-    auto backend = SerialBackend::Open(static_cast<std::uint32_t>(port) & 0xFFFF, protocol);
+    int error = code::kOk;
+    auto backend = SerialBackend::Open(static_cast<std::uint32_t>(port) & 0xFFFF, protocol, error,
+                                       LastDeviceFault());
     if (!backend) {
-        return code::kPortOpen;
+        return error;
     }
     return Register(handle, std::make_unique<SerialBackend>(std::move(*backend)));
 }
@@ -286,8 +295,13 @@ KXD_EXPORT std::int32_t KXD_CALL KXD_OP(_Error)(std::int32_t errorCode, KxdSlot*
     if (text == nullptr) {
         return code::kBadParameter;
     }
-    const std::string bytes = ostrevan::text::EncodeCp1250(
-        code::ErrorTextUtf8(errorCode, code::WordingFor(KXD_TEXT(KXD_BASE))));
+    std::string utf8;
+    {
+        std::lock_guard lock(gLock);
+        utf8 =
+            code::ErrorTextUtf8(errorCode, code::WordingFor(KXD_TEXT(KXD_BASE)), LastDeviceFault());
+    }
+    const std::string bytes = ostrevan::text::EncodeCp1250(utf8);
     std::size_t i = 0;
     for (; i < bytes.size() && i < kTextSlotsWithText; ++i) {
         text[i] = static_cast<std::uint8_t>(bytes[i]);

@@ -7,9 +7,10 @@
 
 namespace ostrevan::sim {
 
-LanBackend::LanBackend(UdpSocket socket, UdpPeer converter, std::uint32_t timeoutMs)
+LanBackend::LanBackend(UdpSocket socket, UdpPeer converter, std::uint32_t timeoutMs,
+                       WireTrace trace)
     : socket_(std::move(socket)), converter_(converter), timeoutMs_(timeoutMs),
-      sequence_(static_cast<std::uint16_t>(RandomStart())) {}
+      sequence_(static_cast<std::uint16_t>(RandomStart())), trace_(std::move(trace)) {}
 
 std::optional<LanBackend> LanBackend::Open(const std::string& ip, std::uint32_t port,
                                            std::uint32_t timeoutMs, int& error) {
@@ -29,7 +30,7 @@ std::optional<LanBackend> LanBackend::Open(const std::string& ip, std::uint32_t 
     }
     error = code::kOk;
     return LanBackend(std::move(*socket), UdpPeer{*address, static_cast<std::uint16_t>(port)},
-                      timeoutMs);
+                      timeoutMs, WireTrace("KXD330 " + ip + ":" + std::to_string(port)));
 }
 
 int LanBackend::SetConfig(const LinkConfig& config) {
@@ -53,9 +54,11 @@ int LanBackend::SendTorlink2(const Request& request, Reply& reply) {
     const lan::Datagram outgoing{
         sequence_, config_.baud,
         torlink2::EncodeRequest(request, static_cast<std::uint8_t>(sequence_))};
-    if (!socket_.Send(lan::Encode(outgoing))) {
+    const auto datagram = lan::Encode(outgoing);
+    if (!socket_.Send(datagram)) {
         return code::kSendFailed;
     }
+    trace_.Sent(datagram);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_);
     for (;;) {
         UdpPeer from;
@@ -63,6 +66,7 @@ int LanBackend::SendTorlink2(const Request& request, Reply& reply) {
         if (!bytes) {
             return code::kTimeout;
         }
+        trace_.Received(*bytes);
         // The connected socket already keeps other senders out; the check is one compare
         // and keeps the rule visible where the reply is accepted.
         const auto incoming = lan::Decode(*bytes);

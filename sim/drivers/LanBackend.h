@@ -6,11 +6,12 @@
 // emptied before a request. The sequence numbers of a connection start at a random value,
 // so that a forged or stale reply cannot count on the first ones. The
 // wait for a reply is the record's UDP time-out; the _SetConfig time-out is only kept for
-// _GetConfig.
+// _GetConfig. Every datagram sent and received goes to the trace (WireTrace.h).
 #pragma once
 
 #include "drivers/Backend.h"
 #include "drivers/UdpSocket.h"
+#include "drivers/WireTrace.h"
 
 #include <optional>
 #include <string>
@@ -27,13 +28,14 @@ public:
     int SendTorlink2(const Request& request, Reply& reply) override;
 
 private:
-    LanBackend(UdpSocket socket, UdpPeer converter, std::uint32_t timeoutMs);
+    LanBackend(UdpSocket socket, UdpPeer converter, std::uint32_t timeoutMs, WireTrace trace);
 
     UdpSocket socket_;
     UdpPeer converter_;
     std::uint32_t timeoutMs_;
     std::uint16_t sequence_; // of the last request
     bool connected_ = false;
+    WireTrace trace_;
 };
 
 } // namespace ostrevan::sim

@@ -1,6 +1,8 @@
 #include "drivers/SerialBackend.h"
 
+#include "drivers/ComPortMap.h"
 #include "drivers/DriverCodes.h"
+#include "platform/ModuleFolder.h"
 #include "wire/FrameSplitter.h"
 #include "wire/ModbusRtu.h"
 #include "wire/ReplyMatch.h"
@@ -9,21 +11,27 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 
 namespace ostrevan::sim {
 
-std::string ComPortDevice(std::uint32_t port) {
-    if (port == 0) {
-        return {}; // there is no COM0
+namespace {
+
+int CodeOf(LineFault fault) {
+    switch (fault) {
+    case LineFault::Missing:
+        return code::kDeviceMissing;
+    case LineFault::Busy:
+        return code::kDeviceBusy;
+    case LineFault::NotPermitted:
+        return code::kDeviceNotPermitted;
+    case LineFault::None:
+    case LineFault::Other:
+        break;
     }
-    const std::string variable = "KXD_COM" + std::to_string(port);
-    if (const char* device = std::getenv(variable.c_str());
-        device != nullptr && device[0] != '\0') {
-        return device;
-    }
-    return DefaultComDevice(port);
+    return code::kPortOpen;
 }
+
+} // namespace
 
 int ResultOfModbusException(std::uint8_t exception) {
     switch (exception) {
@@ -42,15 +50,28 @@ int ResultOfModbusException(std::uint8_t exception) {
     }
 }
 
-SerialBackend::SerialBackend(SerialLine line, Protocol protocol)
-    : line_(std::move(line)), protocol_(protocol), tag_(static_cast<std::uint8_t>(RandomStart())) {}
+SerialBackend::SerialBackend(SerialLine line, Protocol protocol, WireTrace trace)
+    : line_(std::move(line)), protocol_(protocol), trace_(std::move(trace)),
+      tag_(static_cast<std::uint8_t>(RandomStart())) {}
 
-std::optional<SerialBackend> SerialBackend::Open(std::uint32_t port, Protocol protocol) {
-    auto line = SerialLine::Open(ComPortDevice(port));
-    if (!line) {
+std::optional<SerialBackend> SerialBackend::Open(std::uint32_t port, Protocol protocol, int& error,
+                                                 DeviceFault& fault) {
+    if (port == 0) {
+        error = code::kPortOpen; // there is no COM0
         return std::nullopt;
     }
-    return SerialBackend(std::move(*line), protocol);
+    const ComDevice device = ComPortDevice(port, platform::ModuleFolder());
+    LineOpenError why;
+    auto line = SerialLine::Open(device.path, &why);
+    if (!line) {
+        error = CodeOf(why.fault);
+        fault = DeviceFault{error, port, device.path, why.group};
+        return std::nullopt;
+    }
+    error = code::kOk;
+    const char* library = protocol == Protocol::ModbusRtu ? "KXDMCOM" : "KXDCOM";
+    WireTrace trace(std::string(library) + " COM" + std::to_string(port) + " " + device.path);
+    return SerialBackend(std::move(*line), protocol, std::move(trace));
 }
 
 int SerialBackend::SetConfig(const LinkConfig& config) {
@@ -108,6 +129,7 @@ int SerialBackend::Exchange(std::span<const std::uint8_t> request,
     if (!line_.WriteAll(request)) {
         return code::kSendFailed;
     }
+    trace_.Sent(request);
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.timeoutMs);
     RequestLoopback loopback(request);
@@ -133,6 +155,7 @@ int SerialBackend::Exchange(std::span<const std::uint8_t> request,
                 splitter.Discarded() > 0 || splitter.Pending() > 0 || loopback.Held() > 0;
             return bytesCame ? code::kNoValidFrame : code::kTimeout;
         }
+        trace_.Received(std::span(chunk.data(), static_cast<std::size_t>(n)));
         splitter.Feed(loopback.Pass(std::span(chunk.data(), static_cast<std::size_t>(n))));
     }
 }

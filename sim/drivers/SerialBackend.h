@@ -19,12 +19,14 @@
 // back, is passed over. Bytes that never make a valid reply give kNoValidFrame, silence
 // kTimeout.
 //
-// COM port n is the device named by the environment variable KXD_COM<n> when it is set
-// (KXD_COM1=/dev/pts/7, KXD_COM3=/dev/ttyUSB0), else /dev/ttyS<n-1>.
+// COM port n opens the device ComPortMap.h gives it (KXD_COM<n>, the mapping file beside the
+// library, else the system's own port n), and the wire bytes go to the trace (WireTrace.h).
 #pragma once
 
 #include "drivers/Backend.h"
+#include "drivers/DeviceFault.h"
 #include "drivers/SerialLine.h"
+#include "drivers/WireTrace.h"
 
 #include <chrono>
 #include <optional>
@@ -32,16 +34,15 @@
 
 namespace ostrevan::sim {
 
-// The device of COM port n (n >= 1); empty for 0.
-std::string ComPortDevice(std::uint32_t port);
-
 // The library's result for a Modbus exception code.
 int ResultOfModbusException(std::uint8_t exception);
 
 class SerialBackend : public Backend {
 public:
-    // nullopt when the device cannot be opened.
-    static std::optional<SerialBackend> Open(std::uint32_t port, Protocol protocol);
+    // nullopt when the device cannot be opened, with the code in `error`: kDeviceMissing,
+    // kDeviceBusy or kDeviceNotPermitted, which `fault` then describes, else kPortOpen.
+    static std::optional<SerialBackend> Open(std::uint32_t port, Protocol protocol, int& error,
+                                             DeviceFault& fault);
 
     int SetConfig(const LinkConfig& config) override;
     int SendTorlink2(const Request& request, Reply& reply) override;
@@ -49,7 +50,7 @@ public:
                    std::vector<std::uint8_t>& reply) override;
 
 private:
-    SerialBackend(SerialLine line, Protocol protocol);
+    SerialBackend(SerialLine line, Protocol protocol, WireTrace trace);
     // Empties the line, sends the request frame and waits for the first whole reply frame
     // that answers it.
     int Exchange(std::span<const std::uint8_t> request, std::vector<std::uint8_t>& reply);
@@ -67,6 +68,7 @@ private:
 
     SerialLine line_;
     Protocol protocol_;
+    WireTrace trace_;
     // The tag of the last request. Its first value is drawn at random, so that a reply
     // still on its way from an earlier connection on the same line hardly ever carries the
     // tag of the first request of this one.

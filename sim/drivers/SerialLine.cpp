@@ -3,12 +3,16 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace ostrevan::sim {
 
@@ -75,11 +79,41 @@ bool Holds(const termios& asked, const termios& held, bool keepsParityBit) {
            asked.c_cc[VTIME] == held.c_cc[VTIME];
 }
 
-} // namespace
-
-std::string DefaultComDevice(std::uint32_t port) {
-    return "/dev/ttyS" + std::to_string(port - 1);
+LineFault FaultOfOpen(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENXIO:
+    case ENODEV:
+    case EIO: // a serial port name with no port behind it
+        return LineFault::Missing;
+    case EBUSY: // held in exclusive mode by another program
+        return LineFault::Busy;
+    case EACCES:
+    case EPERM:
+        return LineFault::NotPermitted;
+    default:
+        return LineFault::Other;
+    }
 }
+
+// The group a user must belong to for the device: its name, or its number when it has none.
+std::string OwningGroup(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return {};
+    }
+    std::vector<char> buffer(1024);
+    group entry{};
+    group* found = nullptr;
+    while (::getgrgid_r(info.st_gid, &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < (std::size_t{1} << 20)) {
+        buffer.resize(buffer.size() * 2);
+    }
+    return found != nullptr ? std::string(found->gr_name) : std::to_string(info.st_gid);
+}
+
+} // namespace
 
 bool SpeedOf(std::uint32_t baud, unsigned& speed) {
     for (const auto& entry : kSpeeds) {
@@ -92,33 +126,65 @@ bool SpeedOf(std::uint32_t baud, unsigned& speed) {
 }
 
 SerialLine::~SerialLine() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
+    Close();
 }
 
-SerialLine::SerialLine(SerialLine&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+SerialLine::SerialLine(SerialLine&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), exclusive_(std::exchange(other.exclusive_, false)) {}
 
 SerialLine& SerialLine::operator=(SerialLine&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
+        Close();
         fd_ = std::exchange(other.fd_, -1);
+        exclusive_ = std::exchange(other.exclusive_, false);
     }
     return *this;
 }
 
-std::optional<SerialLine> SerialLine::Open(const std::string& path) {
+void SerialLine::Close() {
+    if (fd_ < 0) {
+        return;
+    }
+    // The mode belongs to the terminal, not to this descriptor: left set, it would outlast
+    // the close wherever something else keeps the terminal open.
+    if (exclusive_) {
+        ::ioctl(fd_, TIOCNXCL);
+    }
+    ::close(fd_); // the lock goes with the descriptor
+    fd_ = -1;
+    exclusive_ = false;
+}
+
+std::optional<SerialLine> SerialLine::Open(const std::string& path, LineOpenError* error) {
+    LineOpenError ignored;
+    LineOpenError& reason = error != nullptr ? *error : ignored;
+    reason = {};
     if (path.empty()) {
+        reason.fault = LineFault::Missing;
         return std::nullopt;
     }
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        reason.fault = FaultOfOpen(errno);
+        if (reason.fault == LineFault::NotPermitted) {
+            reason.group = OwningGroup(path);
+        }
         return std::nullopt;
     }
     SerialLine line(fd);
-    if (::isatty(fd) == 0 || !line.Configure(9600, LineParity::None)) {
+    if (::isatty(fd) == 0) {
+        reason.fault = LineFault::Other;
+        return std::nullopt;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        reason.fault = errno == EWOULDBLOCK ? LineFault::Busy : LineFault::Other;
+        return std::nullopt;
+    }
+    if (!IsPseudoTerminal(fd)) {
+        line.exclusive_ = ::ioctl(fd, TIOCEXCL) == 0;
+    }
+    if (!line.Configure(9600, LineParity::None)) {
+        reason.fault = LineFault::Other;
         return std::nullopt;
     }
     return line;

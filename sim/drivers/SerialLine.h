@@ -28,6 +28,22 @@ using LineHandle = int;
 inline constexpr LineHandle kNoLine = -1;
 #endif
 
+// Why a device could not be opened as a serial line.
+enum class LineFault : std::uint8_t {
+    None,
+    Missing,      // no such device, or no port behind its name
+    Busy,         // another program holds it
+    NotPermitted, // the user may not open it
+    Other,        // not a terminal, or it refuses the line settings
+};
+
+struct LineOpenError {
+    LineFault fault = LineFault::None;
+    // The group that owns the device, when permission was refused (POSIX; the group's number
+    // when it has no name).
+    std::string group;
+};
+
 class SerialLine {
 public:
     SerialLine() = default;
@@ -37,8 +53,13 @@ public:
     SerialLine(const SerialLine&) = delete;
     SerialLine& operator=(const SerialLine&) = delete;
 
-    // Opens the device in raw mode at 9600 Bd, no parity; nullopt when it cannot be opened.
-    static std::optional<SerialLine> Open(const std::string& path);
+    // Opens the device in raw mode at 9600 Bd, no parity; nullopt, with the reason in error,
+    // when it cannot be opened. The line is held for this program alone while it is open: an
+    // exclusive lock (flock) that other programs and other connections see, on POSIX also the
+    // terminal's exclusive mode on a real port, so that a program that takes no lock cannot
+    // open it either. Pseudo-terminals do without that mode: their far end, the emulator,
+    // keeps them open, and a program killed while holding one would leave it locked.
+    static std::optional<SerialLine> Open(const std::string& path, LineOpenError* error = nullptr);
 
     // False for a rate termios has no constant for, or when the device, read back, does
     // not hold the settings.
@@ -54,12 +75,11 @@ public:
 
 private:
     explicit SerialLine(LineHandle fd) : fd_(fd) {}
-    LineHandle fd_ = kNoLine;
-};
+    void Close();
 
-// The device of COM port n (1, 2, ...) when nothing else names one: /dev/ttyS(n-1) on
-// POSIX, \\.\COMn on Windows.
-std::string DefaultComDevice(std::uint32_t port);
+    LineHandle fd_ = kNoLine;
+    bool exclusive_ = false; // the terminal's exclusive mode was set and is cleared on close
+};
 
 #ifndef _WIN32
 struct TerminalLine {

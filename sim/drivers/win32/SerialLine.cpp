@@ -55,39 +55,59 @@ BYTE ParityCode(LineParity parity) {
     return NOPARITY;
 }
 
-} // namespace
-
-std::string DefaultComDevice(std::uint32_t port) {
-    // The device namespace reaches ports above COM9 too.
-    return "\\\\.\\COM" + std::to_string(port);
-}
-
-SerialLine::~SerialLine() {
-    if (fd_ != kNoLine) {
-        CloseHandle(fd_);
+LineFault FaultOfOpen(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return LineFault::Missing;
+    case ERROR_ACCESS_DENIED: // what a port in use by another program answers
+    case ERROR_SHARING_VIOLATION:
+        return LineFault::Busy;
+    default:
+        return LineFault::Other;
     }
 }
 
-SerialLine::SerialLine(SerialLine&& other) noexcept : fd_(std::exchange(other.fd_, kNoLine)) {}
+} // namespace
+
+SerialLine::~SerialLine() {
+    Close();
+}
+
+SerialLine::SerialLine(SerialLine&& other) noexcept
+    : fd_(std::exchange(other.fd_, kNoLine)), exclusive_(std::exchange(other.exclusive_, false)) {}
 
 SerialLine& SerialLine::operator=(SerialLine&& other) noexcept {
     if (this != &other) {
-        if (fd_ != kNoLine) {
-            CloseHandle(fd_);
-        }
+        Close();
         fd_ = std::exchange(other.fd_, kNoLine);
+        exclusive_ = std::exchange(other.exclusive_, false);
     }
     return *this;
 }
 
-std::optional<SerialLine> SerialLine::Open(const std::string& path) {
+void SerialLine::Close() {
+    if (fd_ != kNoLine) {
+        CloseHandle(fd_);
+        fd_ = kNoLine;
+    }
+}
+
+// A port is opened without sharing, so the system itself keeps a second program out: it is
+// refused access to a port that is in use.
+std::optional<SerialLine> SerialLine::Open(const std::string& path, LineOpenError* error) {
+    LineOpenError ignored;
+    LineOpenError& reason = error != nullptr ? *error : ignored;
+    reason = {};
     if (path.empty()) {
+        reason.fault = LineFault::Missing;
         return std::nullopt;
     }
     const std::wstring device = platform::win32::Widen(path);
     const HANDLE handle = CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
+        reason.fault = FaultOfOpen(GetLastError());
         return std::nullopt;
     }
     SerialLine line(handle);
@@ -95,6 +115,7 @@ std::optional<SerialLine> SerialLine::Open(const std::string& path) {
     DCB probe{};
     probe.DCBlength = sizeof probe;
     if (GetCommState(handle, &probe) == 0 || !line.Configure(9600, LineParity::None)) {
+        reason.fault = LineFault::Other;
         return std::nullopt;
     }
     return line;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -321,7 +322,10 @@ TEST(ModbusExceptions, EachStandardExceptionHasACodeAndTextOfItsOwn) {
 }
 
 TEST_F(ComDriverTest, PortThatCannotBeOpenedIsWorded) {
-    Point(9, "/nonexistent/tty");
+    const testsupport::TempFolder folder;
+    const std::string notATerminal = folder / "ttyUSB0";
+    std::ofstream(notATerminal) << "";
+    Point(9, notATerminal);
     DriverSession session(kTorlinkCom);
     const std::int32_t code = session.Init(Port(9));
     EXPECT_EQ(code, code::kPortOpen);

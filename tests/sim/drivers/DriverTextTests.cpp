@@ -72,7 +72,13 @@ std::vector<Library> Libraries() {
         {code::kPortOpen, "Sériový port nelze otevřít"},
         {code::kPortConfig, "Parametry sériového portu nelze nastavit"},
         {code::kSendFailed, "Chyba při odesílání dat na sériový port"},
-        {code::kReceiveFailed, "Chyba při příjmu dat ze sériového portu"}};
+        {code::kReceiveFailed, "Chyba při příjmu dat ze sériového portu"},
+        // No device has failed to open in a library just loaded: texts without one.
+        {code::kDeviceMissing,
+         "Zařízení sériového portu nenalezeno; přiřaďte je v KXDPORTS.INI u programu"},
+        {code::kDeviceBusy, "Sériový port používá jiný program; zavřete jej a připojte se znovu"},
+        {code::kDeviceNotPermitted,
+         "Bez oprávnění k sériovému portu: přidejte uživatele do skupiny portu (obvykle dialout)"}};
     auto modbusOwn = serial;
     modbusOwn.push_back({code::kModbusIllegalData, "Modbus: chybná data požadavku"});
     auto card = [](std::string base, std::string where, std::vector<std::string> others) {
