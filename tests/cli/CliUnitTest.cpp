@@ -59,6 +59,15 @@ TEST(CliOptions, CommandsAndValuesAreCheckedBeforeAnythingRuns) {
         {{"config"}, false, ""},
         {{"config", "frob"}, false, ""},
         {{"--\xFF", "identify"}, false, ""},
+        {{"diagnose", "--rates", "9600", "--addresses", "1-3"}, true, "diagnose"},
+        {{"ports", "--json"}, true, "ports"},
+        {{"ports", "--rates", "9600"}, false, ""},
+        {{"--trace", "identify"}, true, "identify"},
+        {{"identify", "--device", "/dev/ttyUSB0"}, true, "identify"},
+        {{"identify", "--device", ""}, false, ""},
+        {{"identify", "--device="}, false, ""},
+        {{"identify", "--device", "/dev/tty\nUSB0"}, false, ""},
+        {{"identify", "--device", "/dev/ttyUSB0\r"}, false, ""},
     };
     for (const OptionCase& c : cases) {
         CliOptions options;
