@@ -147,21 +147,28 @@ struct Search {
     std::string Error;
 };
 
-// Runs one plan into the search; true when it is to go on (nothing found, no stop).
-bool RunInto(TData& data, const ScanPlan& plan, Search& search, ProgressBar& bar) {
-    const ScanResult result =
-        RunScan(data, plan, [&bar](long done, long total, const std::string& note) {
-            bar.Show(done, total, note);
-        });
-    search.Found.insert(search.Found.end(), result.Found.begin(), result.Found.end());
-    search.Interrupted = result.Interrupted;
-    search.ConnectionFailed = result.ConnectionFailed;
-    search.Error = result.Error;
-    return search.Found.empty() && !result.Interrupted && !result.ConnectionFailed;
+// Runs the plan one rate after another into the search, and stops after the first rate at
+// which a module answers; true when it is to go on (nothing found, no stop, no failure).
+bool RunByRate(TData& data, ScanPlan plan, Search& search, ProgressBar& bar) {
+    const std::vector<std::uint32_t> rates = plan.Rates;
+    for (const std::uint32_t rate : rates) {
+        plan.Rates = {rate};
+        const ScanResult result =
+            RunScan(data, plan, [&bar](long done, long total, const std::string& note) {
+                bar.Show(done, total, note);
+            });
+        search.Found.insert(search.Found.end(), result.Found.begin(), result.Found.end());
+        search.Interrupted = result.Interrupted;
+        search.ConnectionFailed = result.ConnectionFailed;
+        search.Error = result.Error;
+        if (!search.Found.empty() || result.Interrupted || result.ConnectionFailed) {
+            return false;
+        }
+    }
+    return true;
 }
 
-// The given address at every rate and variant, then every address of --addresses one rate
-// at a time, until a rate finds something.
+// The given address at every rate and variant, then every address of --addresses.
 Search SearchForModule(const CommandContext& context, const TData& settings, std::uint8_t address) {
     CliOptions wide = context.Options;
     wide.Rate.reset();
@@ -176,7 +183,7 @@ Search SearchForModule(const CommandContext& context, const TData& settings, std
     ProgressBar bar(true);
     context.Err << "Hledám modul na adrese " << static_cast<int>(address)
                 << " při všech rychlostech, protokolech a paritách...\n";
-    if (!RunInto(data, plan, search, bar)) {
+    if (!RunByRate(data, plan, search, bar)) {
         return search;
     }
     wide.Address.reset();
@@ -184,13 +191,7 @@ Search SearchForModule(const CommandContext& context, const TData& settings, std
     bar.Clear();
     context.Err << "Hledám modul na celé sběrnici (adresy " << plan.FirstAddress << "-"
                 << plan.LastAddress << ")...\n";
-    const std::vector<std::uint32_t> rates = plan.Rates;
-    for (const std::uint32_t rate : rates) {
-        plan.Rates = {rate};
-        if (!RunInto(data, plan, search, bar)) {
-            break;
-        }
-    }
+    RunByRate(data, plan, search, bar);
     return search;
 }
 
