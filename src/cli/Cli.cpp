@@ -67,9 +67,9 @@ Návratové kódy:
   0    v pořádku
   2    chybný vstup (volby, profil, slovo); do modulu nic neodešlo
   3    chyba připojení (knihovna, inicializace, identifikace modulu; diagnose:
-       zařízení chybí, je obsazené nebo bez oprávnění)
+       zařízení chybí, je obsazené nebo bez oprávnění, či jiná chyba připojení)
   4    chyba modulu (požadavek na připojený modul selhal; diagnose: modul odpovídá
-       výjimkou Modbus nebo dotaz odmítá)
+       výjimkou Modbus)
   5    kontrolní čtení se liší od zapsané hodnoty
   6    scan ani diagnose nenašel žádný modul
   7    diagnose: modul odpovídá, ale jen při jiném nastavení (vypíše rozdíl)

@@ -21,7 +21,7 @@ namespace {
 
 namespace code = sim::code;
 
-enum class Cause { Answers, Device, Connection, Silence, NoValidFrame, Exception, Refused };
+enum class Cause { Answers, Device, Connection, Silence, NoValidFrame, Exception, Other };
 
 const char* CauseJsonName(Cause cause) {
     switch (cause) {
@@ -37,10 +37,10 @@ const char* CauseJsonName(Cause cause) {
         return "no_valid_frame";
     case Cause::Exception:
         return "exception";
-    case Cause::Refused:
+    case Cause::Other:
         break;
     }
-    return "refused";
+    return "other";
 }
 
 bool IsDeviceCode(std::int32_t failure) {
@@ -65,7 +65,7 @@ Cause CauseOf(const Connection::Failure& failure) {
     if (failure.Code == code::kNoValidFrame) {
         return Cause::NoValidFrame;
     }
-    return IsExceptionCode(failure.Code) ? Cause::Exception : Cause::Refused;
+    return IsExceptionCode(failure.Code) ? Cause::Exception : Cause::Other;
 }
 
 // The link as the settings have it, and as a module was found.
@@ -133,11 +133,11 @@ std::string CauseText(Cause cause, const std::string& words, const LinkView& set
                "): modul nejspíš vysílá jinou rychlostí nebo s jinou paritou.";
     case Cause::Exception:
         return "Modul odpovídá výjimkou Modbus: " + words;
-    case Cause::Refused:
+    case Cause::Other:
     case Cause::Answers:
         break;
     }
-    return "Modul dotaz odmítl: " + words;
+    return "Identifikace modulu selhala: " + words;
 }
 
 struct Search {
@@ -219,12 +219,14 @@ int ExitCodeOf(const Diagnosis& diagnosis) {
     if (diagnosis.FirstCause == Cause::Answers) {
         return kExitOk;
     }
-    if (diagnosis.FirstCause == Cause::Device || diagnosis.FirstCause == Cause::Connection ||
-        diagnosis.Searched.ConnectionFailed) {
+    if (diagnosis.FirstCause == Cause::Exception) {
+        return kExitModuleError;
+    }
+    if (diagnosis.FirstCause != Cause::Silence && diagnosis.FirstCause != Cause::NoValidFrame) {
         return kExitConnection;
     }
-    if (diagnosis.FirstCause == Cause::Exception || diagnosis.FirstCause == Cause::Refused) {
-        return kExitModuleError;
+    if (diagnosis.Searched.ConnectionFailed) {
+        return kExitConnection;
     }
     if (diagnosis.Searched.Interrupted) {
         return kExitInterrupted;
@@ -246,6 +248,7 @@ Json ModuleJson(const FoundModule& found, const LinkView& settings) {
 void ReportJson(const CommandContext& context, const Diagnosis& diagnosis, int exitCode) {
     Json json{{"ok", exitCode == kExitOk},
               {"exit_code", exitCode},
+              {"interrupted", diagnosis.Searched.Interrupted},
               {"cause", CauseJsonName(diagnosis.FirstCause)},
               {"code", diagnosis.Code},
               {"message", diagnosis.Message},

@@ -1,10 +1,13 @@
 // ostrevan-cli diagnose against an emulator set up for each cause it names, ports with a
 // mapping file and a variable, --device for one run, and --trace of one identification.
 #include "CliFixture.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -105,6 +108,24 @@ TEST_F(CliTest, DiagnoseFindsTheModuleAtOtherSettingsAndSaysHowTheyDiffer) {
     EXPECT_EQ(found["rate"], 19200);
     EXPECT_EQ(found["parity"], "odd");
     EXPECT_EQ(found["differences"], json::parse(R"(["rate","parity","address"])"));
+}
+
+TEST_F(CliTest, CtrlCStopsTheSearchOfDiagnose) {
+    StartEmulator({"--protocol", "modbus", "--address", "9", "--no-udp"});
+    // Silence at address 5, then a search of all nine rates and the whole bus: far longer than
+    // the wait for its first line.
+    testsupport::CliProcess diagnose(OSTREVAN_CLI_PROGRAM,
+                                     {"--settings", folder_ / "none.ini", "--com", "1",
+                                      "--protocol", "modbus", "--address", "5", "diagnose"},
+                                     {{"KXD_COM1", emulator_->PtyPath()}}, folder_.Path());
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return diagnose.Out().find("Na lince je ticho") != std::string::npos; },
+        std::chrono::seconds(30)))
+        << diagnose.Out();
+    diagnose.Signal(SIGINT);
+    const CliRun run = diagnose.Wait(std::chrono::seconds(20));
+    EXPECT_EQ(run.ExitCode, kInterrupted) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find("Hledání přerušeno"), std::string::npos) << run.Out;
 }
 
 TEST_F(CliTest, DiagnoseTellsAMissingDeviceWithTheLibrarysText) {
