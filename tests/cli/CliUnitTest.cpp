@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,15 @@ TEST(CliOptions, CommandsAndValuesAreCheckedBeforeAnythingRuns) {
         {{"config"}, false, ""},
         {{"config", "frob"}, false, ""},
         {{"--\xFF", "identify"}, false, ""},
+        {{"diagnose", "--rates", "9600", "--addresses", "1-3"}, true, "diagnose"},
+        {{"ports", "--json"}, true, "ports"},
+        {{"ports", "--rates", "9600"}, false, ""},
+        {{"--trace", "identify"}, true, "identify"},
+        {{"identify", "--device", "/dev/ttyUSB0"}, true, "identify"},
+        {{"identify", "--device", ""}, false, ""},
+        {{"identify", "--device="}, false, ""},
+        {{"identify", "--device", "/dev/tty\nUSB0"}, false, ""},
+        {{"identify", "--device", "/dev/ttyUSB0\r"}, false, ""},
     };
     for (const OptionCase& c : cases) {
         CliOptions options;
@@ -131,6 +141,8 @@ TEST(CliConnection, OptionsOverrideTheSettingsFileInterface) {
         {{"--interface", "com", "--ip", "127.0.0.1"}, false, 0, 0, 0},
         {{"--com", "1", "--port", "7000"}, false, 0, 0, 0},
         {{"--euart", "2"}, false, 0, 0, 0},
+        {{"--device", "/dev/ttyUSB7"}, true, 0, 6000, 3},
+        {{"--interface", "lan", "--device", "/dev/ttyUSB7"}, false, 0, 0, 0},
     };
     for (const OverrideCase& c : cases) {
         std::vector<std::string> args{"--settings", path, "identify"};
@@ -152,6 +164,10 @@ TEST(CliConnection, OptionsOverrideTheSettingsFileInterface) {
             EXPECT_EQ(data.ModuleAddress, 7) << line;
         }
     }
+    // --device reaches the libraries as the variable of the port, which they read first.
+    const char* device = std::getenv("KXD_COM3");
+    ASSERT_NE(device, nullptr);
+    EXPECT_STREQ(device, "/dev/ttyUSB7");
 }
 
 struct ProfileCase {
