@@ -45,6 +45,9 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     else()
         set(prefix_architecture win64)
     endif()
+    # The window tests' prefix (tests/ui/win32, tests/windows/gui).
+    math(EXPR bits "${CMAKE_SIZEOF_VOID_P} * 8")
+    set(OSTREVAN_WINE_GUI_PREFIX ${CMAKE_BINARY_DIR}/wine${bits}-gui-prefix)
     add_custom_target(ostrevan_emulator_prefix ALL
         COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --prepare ${prefix_architecture}
         COMMENT "Preparing the Wine prefix")

@@ -11,6 +11,7 @@
 #include "module/StatusCommands.h"
 #include "wire/FrameSplitter.h"
 #include "wire/LanDatagram.h"
+#include "wire/ModbusRtu.h"
 #include "wire/Responder.h"
 
 #include <algorithm>
@@ -303,7 +304,11 @@ private:
                 break;
             case FaultPlan::Fate::Sent:
                 record.answered = true;
-                if (!served.reply) {
+                if (frame.protocol == Protocol::ModbusRtu && options_.faults.modbusException != 0) {
+                    served.bytes = modbus::EncodeException(frame.bytes.front(), modbus::kFunction,
+                                                           options_.faults.modbusException);
+                    record.note = "modbus exception on purpose";
+                } else if (!served.reply) {
                     record.note = "modbus exception";
                 }
                 break;

@@ -148,6 +148,12 @@ const std::map<std::string, Setter>& ValueOptions() {
              o.faults.garbleEvery = static_cast<std::uint32_t>(every.value_or(0));
              return every.has_value();
          }},
+        {"--modbus-exception",
+         [](EmulatorOptions& o, const std::string& v) {
+             const auto exception = ParseUnsigned(v, 0xFF);
+             o.faults.modbusException = static_cast<std::uint8_t>(exception.value_or(0));
+             return exception.has_value() && *exception != 0;
+         }},
         {"--delay-ms",
          [](EmulatorOptions& o, const std::string& v) {
              const auto delay = ParseUnsigned(v, 60'000);
@@ -260,6 +266,8 @@ std::string EmulatorUsage() {
            "  --drop-every N            drop every N-th reply\n"
            "  --garble-every N          every N-th reply goes out as bytes that form no\n"
            "                            frame (a line at another parity); 1 = every reply\n"
+           "  --modbus-exception CODE   answer every Modbus request it would execute with\n"
+           "                            this exception code instead (a module that refuses)\n"
            "  --delay-ms N              hold back every reply N ms\n"
            "  --fail CMD[:KEY][@N[+]]=STATUS\n"
            "                            answer a command (0x66, 102) with a non-zero status\n"

@@ -17,6 +17,7 @@ struct FaultChoices {
     std::uint32_t dropEvery = 0;         // every n-th reply dropped; 0 = none
     std::uint32_t garbleEvery = 0;       // every n-th reply garbled (FaultPlan.h); 0 = none
     std::uint32_t delayMs = 0;           // each reply held back this long
+    std::uint8_t modbusException = 0;    // every Modbus reply replaced by this exception; 0 = none
     std::vector<FaultRule> refusals;     // requests answered with a status
     std::set<std::uint8_t> corruptItems; // read-back of these items comes back altered
     std::uint64_t seed = 1;              // for dropShare, so that a run can be repeated

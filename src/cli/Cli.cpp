@@ -1,8 +1,10 @@
 #include "cli/Cli.h"
 
 #include "cli/CommandTable.h"
+#include "cli/Trace.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace ostrevan::cli {
 
@@ -14,6 +16,13 @@ Použití: ostrevan-cli [volby] PŘÍKAZ [ARGUMENT]
 Příkazy:
   scan                    najde všechny moduly na rozhraní (všechny rychlosti, Torlink-2
                           i Modbus RTU s každou paritou, adresy 0-255)
+  diagnose                proč spojení nefunguje: chybí zařízení či oprávnění, ticho na
+                          lince, bajty bez platného rámce, výjimka Modbus, nebo modul
+                          odpovídá; při tichu a neplatných rámcích hledá modul (zadaná
+                          adresa při všech rychlostech, protokolech a paritách, pak celá
+                          sběrnice) a vypíše, čím se nalezené liší od nastavení
+  ports                   sériová zařízení počítače a číslo COM každého z nich (odkud:
+                          proměnná KXD_COMn, soubor KXDPORTS.INI, nebo výchozí)
   identify                typ a firmware modulu
   config read             konfigurace modulu jako profil (INI)
   config write SOUBOR     zapíše profil, každou položku s kontrolním čtením
@@ -27,6 +36,8 @@ Rozhraní (výchozí hodnoty z Ostrevan.ini vedle programu):
   --settings SOUBOR       jiný soubor nastavení
   --interface JMÉNO       com, modbus-com, isa, pci, usb, lan, quad (nebo 0-6)
   --com N                 číslo COM portu (zvolí COM, není-li rozhraní uvedeno)
+  --device CESTA          sériové zařízení COM portu pro tento běh (např. /dev/ttyUSB0);
+                          přednost před KXDPORTS.INI, jako KXD_COMn
   --ip ADRESA --port N    LAN konvertor KX-330; --udp-timeout MS
   --base HEX              bázová adresa ISA karty (např. 300h)
   --euart N               řadič EUART 1-4 karty KX-340Q
@@ -36,13 +47,15 @@ Rozhraní (výchozí hodnoty z Ostrevan.ini vedle programu):
   --protocol P            torlink2 nebo modbus (na COM portu)
 
 Volby příkazů:
-  --rates BD,BD,...       scan: jen tyto rychlosti
-  --addresses A-B         scan: jen tyto adresy
-  --margin MS             scan: rezerva k době rámců na lince (výchozí 20 ms)
+  --rates BD,BD,...       scan, diagnose: jen tyto rychlosti
+  --addresses A-B         scan, diagnose: jen tyto adresy
+  --margin MS             scan, diagnose: rezerva k době rámců na lince (výchozí 20 ms)
   --steps N               outputs running-one: počet kroků (výchozí 32)
   --watch                 status: čte každých 500 ms do Ctrl-C, vypíše každou změnu
                           a každé čtení, které selhalo
   --json                  výstup pro skripty (JSON)
+  --trace                 každou výměnu s modulem vypíše na standardní chybový výstup:
+                          čas, bajty dotazu, stav, data odpovědi a milisekundy
   --help                  tento text
 
 Každá volba smí být uvedena jen jednou. Čísla ve volbách jsou desítková, nebo
@@ -53,10 +66,13 @@ a pocatecni_stav také 0x...), v UTF-8 nebo Windows-1250.
 Návratové kódy:
   0    v pořádku
   2    chybný vstup (volby, profil, slovo); do modulu nic neodešlo
-  3    chyba připojení (knihovna, inicializace, identifikace modulu)
-  4    chyba modulu (požadavek na připojený modul selhal)
+  3    chyba připojení (knihovna, inicializace, identifikace modulu; diagnose:
+       zařízení chybí, je obsazené nebo bez oprávnění, či jiná chyba připojení)
+  4    chyba modulu (požadavek na připojený modul selhal; diagnose: modul odpovídá
+       výjimkou Modbus)
   5    kontrolní čtení se liší od zapsané hodnoty
-  6    scan nenašel žádný modul
+  6    scan ani diagnose nenašel žádný modul
+  7    diagnose: modul odpovídá, ale jen při jiném nastavení (vypíše rozdíl)
   130  přerušeno Ctrl-C nebo SIGTERM (vypíše, co bylo hotovo; status --watch
        končí takto, nebo kódem 4, selhalo-li některé čtení)
 )";
@@ -82,6 +98,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         options.Json = given("--json");
         return Fail(context, kExitBadInput, error);
+    }
+    std::optional<ExchangeTracer> tracer;
+    if (options.Trace) {
+        tracer.emplace(err);
     }
     return FindCommand(options.Command)->Run(context);
 }

@@ -6,6 +6,7 @@
 #include "transaction/LinkSettings.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace ostrevan::cli {
 
@@ -13,6 +14,14 @@ namespace {
 
 bool IsCom(std::uint8_t type) {
     return type == kInterfaceCom || type == kInterfaceModbusCom;
+}
+
+void SetEnvironment(const std::string& name, const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(name.c_str(), value.c_str());
+#else
+    setenv(name.c_str(), value.c_str(), 1);
+#endif
 }
 
 } // namespace
@@ -37,7 +46,7 @@ bool BuildData(const CliOptions& options, TData& data, std::string& error) {
     // --com picks a COM interface unless another interface is named.
     if (options.InterfaceType) {
         data.InterfaceType = *options.InterfaceType;
-    } else if (options.ComPort && !IsCom(data.InterfaceType)) {
+    } else if ((options.ComPort || options.Device) && !IsCom(data.InterfaceType)) {
         data.InterfaceType = kInterfaceCom;
     }
     if (options.Protocol) {
@@ -61,8 +70,8 @@ bool BuildData(const CliOptions& options, TData& data, std::string& error) {
                                         : "--udp-timeout",
                       "LAN konvertor KX-330");
     }
-    if (options.ComPort && !IsCom(data.InterfaceType)) {
-        return refuse("--com", "Standardní COMx");
+    if ((options.ComPort || options.Device) && !IsCom(data.InterfaceType)) {
+        return refuse(options.ComPort ? "--com" : "--device", "Standardní COMx");
     }
     if (options.IsaBase && data.InterfaceType != kInterfaceIsa) {
         return refuse("--base", "ISA karta KX-204");
@@ -83,6 +92,11 @@ bool BuildData(const CliOptions& options, TData& data, std::string& error) {
     data.Parity = options.Parity.value_or(data.Parity);
     // A rate the list does not hold is shown as 9600 Bd by the connection dialog too.
     data.BaudRate = RateFromIndex(static_cast<std::uint8_t>(IndexFromRate(data.BaudRate)));
+    if (options.Device) {
+        // The serial libraries give KXD_COM<n> precedence over the mapping file, and they
+        // read it at every connection: this run's device, for this run only.
+        SetEnvironment("KXD_COM" + std::to_string(data.ComPort), *options.Device);
+    }
     if (data.InterfaceType == kInterfaceLan && !IsIpv4Address(data.IpAddress)) {
         error = "Neplatná IP adresa";
         return false;
@@ -133,8 +147,10 @@ bool Connection::Open(TData& data, std::string& error) {
     address_ = data.ModuleAddress;
     data.UdpTimeout = std::max(data.UdpTimeout, kLowestUdpTimeout);
     FillDriverParams(data, data.UdpTimeout);
+    failure_ = {};
     std::int32_t code = DriverInit(type_, handle_, data.DriverParams);
     if (code != 0) {
+        failure_ = {Stage::Init, code};
         error = "Chyba inicializace připojení - " + Words(static_cast<std::uint32_t>(code));
         return false;
     }
@@ -143,12 +159,14 @@ bool Connection::Open(TData& data, std::string& error) {
     code = DriverSetConfig(type_, handle_, data.BaudRate, TimeoutForRate(position),
                            kSetConfigConstant, ParityCode(data.Parity));
     if (code != 0) {
+        failure_ = {Stage::Init, code};
         error = "Chyba inicializace připojení - " + Words(static_cast<std::uint32_t>(code));
         Close();
         return false;
     }
     if (const std::uint8_t status = IdentifyModule(type_, handle_, address_, identity_);
         status != 0) {
+        failure_ = {Stage::Identify, status};
         error = Words(status);
         Close();
         return false;

@@ -15,7 +15,8 @@ namespace ostrevan::cli {
 
 // The program data the command starts from: defaults, the settings file (beside the program,
 // or --settings), then the overrides. False with a message when an override does not fit the
-// interface (an IP address for a COM port, say).
+// interface (an IP address for a COM port, say). --device becomes KXD_COM<n> of the COM port
+// in this process's environment, which the serial libraries read before anything else.
 bool BuildData(const CliOptions& options, TData& data, std::string& error);
 
 // The DriverParams of data's interface; the LAN converter's slot 0 points into
@@ -35,6 +36,14 @@ public:
     bool Open(TData& data, std::string& error);
     void Close();
 
+    // Where a failed Open stopped, and the library's code or the request's status there.
+    enum class Stage { None, Init, Identify };
+    struct Failure {
+        Stage At = Stage::None;
+        std::int32_t Code = 0;
+    };
+    Failure LastFailure() const { return failure_; }
+
     const ModuleIdentity& Identity() const { return identity_; }
     ModuleLink Link() const { return {type_, handle_, address_}; }
     // The text of a code or status, worded by the loaded library.
@@ -46,6 +55,7 @@ private:
     std::uint32_t handle_ = 0;
     std::uint8_t address_ = 0;
     ModuleIdentity identity_;
+    Failure failure_;
 };
 
 } // namespace ostrevan::cli

@@ -247,6 +247,13 @@ const std::vector<OptionSpec>& OptionTable() {
     static const std::vector<OptionSpec> table{
         {"--help,-h", false, [](const std::string&, CliOptions& o) { return o.Help = true; }},
         {"--json", false, [](const std::string&, CliOptions& o) { return o.Json = true; }},
+        {"--trace", false, [](const std::string&, CliOptions& o) { return o.Trace = true; }},
+        {"--device", true,
+         [](const std::string& v, CliOptions& o) {
+             // The path lands in the environment and in messages: one line, not empty.
+             o.Device = v;
+             return !v.empty() && v.find_first_of("\r\n") == std::string::npos;
+         }},
         {"--watch", false, [](const std::string&, CliOptions& o) { return o.Watch = true; }},
         {"--settings", true,
          [](const std::string& v, CliOptions& o) {

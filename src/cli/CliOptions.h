@@ -17,6 +17,8 @@ struct CliOptions {
     bool Json = false;
     bool Help = false;
     std::optional<std::string> Settings; // another settings file than the one beside the program
+    bool Trace = false;                  // every exchange on the standard error
+    std::optional<std::string> Device;   // the serial device of the COM port for this run
 
     // Overrides of the settings file's interface.
     std::optional<std::uint8_t> InterfaceType;

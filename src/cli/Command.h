@@ -44,6 +44,8 @@ std::uint8_t Request(const Connection& connection, std::uint8_t command, std::ui
 std::string Trimmed(const std::string& text);
 
 int RunScan(const CommandContext& context);
+int RunDiagnose(const CommandContext& context);
+int RunPorts(const CommandContext& context);
 int RunIdentify(const CommandContext& context);
 int RunConfigRead(const CommandContext& context);
 int RunConfigWrite(const CommandContext& context);

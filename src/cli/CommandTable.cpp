@@ -7,6 +7,8 @@ namespace ostrevan::cli {
 const std::vector<CommandSpec>& CommandTable() {
     static const std::vector<CommandSpec> table{
         {"scan", RunScan, {}, {"--rates", "--addresses", "--margin"}},
+        {"diagnose", RunDiagnose, {}, {"--rates", "--addresses", "--margin"}},
+        {"ports", RunPorts, {}, {}},
         {"identify", RunIdentify, {}, {}},
         {"config read", RunConfigRead, {}, {}},
         {"config write", RunConfigWrite, "soubor profilu", {}},

@@ -10,7 +10,8 @@ enum ExitCode : int {
     kExitConnection = 3,    // the library, the connection or the identification failed
     kExitModuleError = 4,   // a request to the connected module failed
     kExitReadBack = 5,      // a written item read back differently
-    kExitNothingFound = 6,  // scan: no module answered
+    kExitNothingFound = 6,  // scan, diagnose: no module answered
+    kExitOtherSettings = 7, // diagnose: a module answers, but not at the settings
     kExitInterrupted = 130, // stopped by Ctrl-C (scan, running-one)
 };
 

@@ -1,6 +1,7 @@
 #include "transaction/Transact.h"
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <new>
 
@@ -11,6 +12,9 @@ namespace {
 constexpr std::uint8_t kModbusFunction = 0x45;
 // The Torlink-2 request travels inside the Modbus frame as eight data bytes.
 constexpr std::uint8_t kTorlinkRequestBytes = 8;
+
+// The Modbus form puts address, function and count before them.
+constexpr std::size_t kModbusRequestSlots = 4 + kTorlinkRequestBytes;
 
 using RequestBytes = std::array<std::uint8_t, kTorlinkRequestBytes>;
 
@@ -33,6 +37,8 @@ std::uint8_t LowByte(std::int32_t value) {
     return static_cast<std::uint8_t>(value & 0xFF);
 }
 
+ExchangeObserver observer = nullptr;
+
 } // namespace
 
 void Transact(std::uint8_t type, std::uint32_t handle, std::uint8_t address, std::uint8_t command,
@@ -51,6 +57,7 @@ void Transact(std::uint8_t type, std::uint32_t handle, std::uint8_t address, std
 
     std::int32_t libraryStatus = 0;
     std::int32_t replyValue = 0;
+    const auto started = std::chrono::steady_clock::now();
     const std::int32_t result =
         DriverSend(type, handle, *request, reply, libraryStatus, replyValue);
     if (result != 0) {
@@ -71,6 +78,20 @@ void Transact(std::uint8_t type, std::uint32_t handle, std::uint8_t address, std
     } else {
         d1 = d2 = d3 = d4 = d5 = 0;
     }
+    if (observer != nullptr) {
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - started;
+        observer({type,
+                  request.get(),
+                  UsesModbusForm(type) ? kModbusRequestSlots : kTorlinkRequestBytes,
+                  status,
+                  {d1, d2, d3, d4, d5},
+                  took.count()});
+    }
+}
+
+void SetExchangeObserver(ExchangeObserver newObserver) {
+    observer = newObserver;
 }
 
 } // namespace ostrevan

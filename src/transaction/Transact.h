@@ -4,6 +4,8 @@
 #include "driver/KXDxxx.h"
 #include "transaction/Commands.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace ostrevan {
@@ -22,5 +24,22 @@ inline constexpr std::uint8_t kStatusRequestNotAssembled = 9;
 void Transact(std::uint8_t type, std::uint32_t handle, std::uint8_t address, std::uint8_t command,
               std::uint8_t param, std::uint8_t& d1, std::uint8_t& d2, std::uint8_t& d3,
               std::uint8_t& d4, std::uint8_t& d5, std::uint8_t& status, ReplyBuffer& reply);
+
+// One exchange as Transact saw it, for a tool that prints every exchange (the terminal tool's
+// --trace). The request slots are the ones handed to the library; the reply's data are valid
+// only when Status is 0.
+struct ExchangeTrace {
+    std::uint8_t Type = 0;
+    const RequestBuffer* Request = nullptr;
+    std::size_t RequestSlots = 0;
+    std::uint8_t Status = 0;
+    std::array<std::uint8_t, 5> ReplyData{}; // D1..D5 as the caller receives them
+    double Milliseconds = 0.0;
+};
+using ExchangeObserver = void (*)(const ExchangeTrace& exchange);
+
+// Every later Transact reports its exchange to the observer (none: nullptr, the default).
+// The program installs none; it keeps no log.
+void SetExchangeObserver(ExchangeObserver observer);
 
 } // namespace ostrevan

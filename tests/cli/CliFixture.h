@@ -28,6 +28,7 @@ inline constexpr int kConnection = 3;
 inline constexpr int kModuleError = 4;
 inline constexpr int kReadBack = 5;
 inline constexpr int kNothingFound = 6;
+inline constexpr int kOtherSettings = 7;
 inline constexpr int kInterrupted = 130;
 
 inline json Parse(const CliRun& run) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -50,6 +51,8 @@ void ExpectSameOptions(const CliOptions& actual, const CliOptions& expected,
     EXPECT_EQ(actual.Json, expected.Json) << line;
     EXPECT_EQ(actual.Help, expected.Help) << line;
     EXPECT_EQ(actual.Settings, expected.Settings) << line;
+    EXPECT_EQ(actual.Trace, expected.Trace) << line;
+    EXPECT_EQ(actual.Device, expected.Device) << line;
     EXPECT_EQ(actual.InterfaceType, expected.InterfaceType) << line;
     EXPECT_EQ(actual.Ip, expected.Ip) << line;
     EXPECT_EQ(actual.UdpPort, expected.UdpPort) << line;
@@ -162,6 +165,29 @@ TEST(CliOptions, CommandsAndValuesAreCheckedBeforeAnythingRuns) {
         {{"config"}, refused},
         {{"config", "frob"}, refused},
         {{"--\xFF", "identify"}, refused},
+        {{"diagnose", "--rates", "9600", "--addresses", "1-3"}, Given([](CliOptions& o) {
+             o.Command = "diagnose";
+             o.Rates = {9600};
+             o.FirstAddress = 1;
+             o.LastAddress = 3;
+         })},
+        {{"ports", "--json"}, Given([](CliOptions& o) {
+             o.Command = "ports";
+             o.Json = true;
+         })},
+        {{"ports", "--rates", "9600"}, refused},
+        {{"--trace", "identify"}, Given([](CliOptions& o) {
+             o.Command = "identify";
+             o.Trace = true;
+         })},
+        {{"identify", "--device", "/dev/ttyUSB0"}, Given([](CliOptions& o) {
+             o.Command = "identify";
+             o.Device = "/dev/ttyUSB0";
+         })},
+        {{"identify", "--device", ""}, refused},
+        {{"identify", "--device="}, refused},
+        {{"identify", "--device", "/dev/tty\nUSB0"}, refused},
+        {{"identify", "--device", "/dev/ttyUSB0\r"}, refused},
     };
     for (const OptionCase& c : cases) {
         CliOptions options;
@@ -233,6 +259,8 @@ TEST(CliConnection, OptionsOverrideTheSettingsFileInterface) {
         {{"--interface", "com", "--ip", "127.0.0.1"}, false, 0, 0, 0},
         {{"--com", "1", "--port", "7000"}, false, 0, 0, 0},
         {{"--euart", "2"}, false, 0, 0, 0},
+        {{"--device", "/dev/ttyUSB7"}, true, 0, 6000, 3},
+        {{"--interface", "lan", "--device", "/dev/ttyUSB7"}, false, 0, 0, 0},
     };
     for (const OverrideCase& c : cases) {
         std::vector<std::string> args{"--settings", path, "identify"};
@@ -254,6 +282,10 @@ TEST(CliConnection, OptionsOverrideTheSettingsFileInterface) {
             EXPECT_EQ(data.ModuleAddress, 7) << line;
         }
     }
+    // --device reaches the libraries as the variable of the port, which they read first.
+    const char* device = std::getenv("KXD_COM3");
+    ASSERT_NE(device, nullptr);
+    EXPECT_STREQ(device, "/dev/ttyUSB7");
 }
 
 // A configuration as ParseProfile leaves it: the record's defaults with the row's changes.

@@ -28,12 +28,13 @@ std::optional<std::string> fuzzini::MemoryFile(const std::string& path) {
     return file == Files().end() ? std::nullopt : std::optional<std::string>(file->second);
 }
 
-inifile::ReadResult inifile::ReadRegularFile(const std::string& path, std::string& bytes) {
+inifile::ReadResult inifile::ReadRegularFile(const std::string& path, std::string& bytes,
+                                             std::size_t maxBytes) {
     const auto file = Files().find(path);
     if (file == Files().end()) {
         return ReadResult::Missing;
     }
-    if (file->second.size() > kMaxIniFileBytes) {
+    if (file->second.size() > maxBytes) {
         return ReadResult::Failed;
     }
     bytes = file->second;

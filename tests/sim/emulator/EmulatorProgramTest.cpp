@@ -490,9 +490,12 @@ TEST(PtyClientLine, FarEndClosingDuringTheExchangeEndsIt) {
         }
         ::close(master);
     });
-    ASSERT_TRUE(pty.Ok());
-    EXPECT_FALSE(pty.ExchangeTorlink2(Identify(0), std::chrono::seconds(1)));
+    // Joined before any assertion can return: a thread left running would end the program.
+    const bool opened = pty.Ok();
+    const bool answered = opened && pty.ExchangeTorlink2(Identify(0), std::chrono::seconds(1));
     farEnd.join();
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(answered);
 }
 
 // A child that shrugs the signal off must not hold the test up for ever: Stop gives up on it

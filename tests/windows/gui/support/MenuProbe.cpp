@@ -30,8 +30,11 @@ void Describe(HMENU menu, int depth, std::wstring& out) {
     }
 }
 
-void Answer(HWND window, WPARAM number) {
-    HANDLE mapping = OpenFileMappingW(FILE_MAP_WRITE, FALSE, ProbeMappingName(number).c_str());
+void Answer(HWND window, WPARAM process, LPARAM request) {
+    HANDLE mapping = OpenFileMappingW(
+        FILE_MAP_WRITE, FALSE,
+        ProbeMappingName(static_cast<unsigned long>(process), static_cast<unsigned long>(request))
+            .c_str());
     if (mapping == nullptr) {
         return;
     }
@@ -56,7 +59,7 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK
     if (code == HC_ACTION) {
         const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
         if (sent->message == probe) {
-            Answer(sent->hwnd, sent->wParam);
+            Answer(sent->hwnd, sent->wParam, sent->lParam);
         }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);

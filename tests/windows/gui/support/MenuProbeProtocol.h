@@ -3,7 +3,8 @@
 // process's menu fails there), so the probe reads the menu on the program's own thread.
 //
 // The test creates a named file mapping of kProbeMappingBytes, sends the registered message
-// kProbeMessage to the form window with the number of the mapping's name as wParam, and the
+// kProbeMessage to the form window with the two numbers of the mapping's name, its own process
+// id as wParam and a request number as lParam (each fits a 32-bit program's WPARAM), and the
 // probe fills the mapping with one line per menu item, depth first, NUL-terminated:
 //   depth TAB command identifier TAB type flags TAB state flags TAB caption LF
 // (numbers in decimal, a submenu's own items at depth + 1 right after it).
@@ -18,8 +19,9 @@ inline constexpr char kProbeHookName[] = "OstrevanMenuProbeHook";
 inline constexpr wchar_t kProbeLibrary[] = L"ostrevan_menu_probe.dll";
 inline constexpr unsigned kProbeMappingBytes = 1u << 16;
 
-inline std::wstring ProbeMappingName(unsigned long long number) {
-    return L"Local\\OstrevanMenuProbe-" + std::to_wstring(number);
+inline std::wstring ProbeMappingName(unsigned long process, unsigned long request) {
+    return L"Local\\OstrevanMenuProbe-" + std::to_wstring(process) + L"-" +
+           std::to_wstring(request);
 }
 
 } // namespace ostrevan::wingui

@@ -62,19 +62,20 @@ std::vector<MenuEntry> MenuReader::Entries() {
     if (hook_ == nullptr) {
         return {};
     }
-    static unsigned long long next = 0;
-    const unsigned long long number =
-        (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) | ++next;
-    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                        kProbeMappingBytes, ProbeMappingName(number).c_str());
+    static unsigned long next = 0;
+    const unsigned long process = GetCurrentProcessId();
+    const unsigned long request = ++next;
+    HANDLE mapping =
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kProbeMappingBytes,
+                           ProbeMappingName(process, request).c_str());
     if (mapping == nullptr) {
         return {};
     }
     std::wstring text;
     DWORD_PTR ignored = 0;
     if (SendMessageTimeoutW(window_, RegisterWindowMessageW(kProbeMessage),
-                            static_cast<WPARAM>(number), 0, SMTO_ABORTIFHUNG, kAnswerMs,
-                            &ignored) != 0) {
+                            static_cast<WPARAM>(process), static_cast<LPARAM>(request),
+                            SMTO_ABORTIFHUNG, kAnswerMs, &ignored) != 0) {
         if (const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, kProbeMappingBytes)) {
             text = static_cast<const wchar_t*>(view);
             UnmapViewOfFile(view);

@@ -13,14 +13,29 @@ constexpr UINT kAnswerMs = 5000;
 // Each look goes through every window of the session and asks the program for texts.
 constexpr std::chrono::milliseconds kPollInterval{50};
 
+// The window enumerations call back with the system's calling convention (stdcall in a
+// 32-bit program), which a lambda does not have.
+BOOL CALLBACK VisitChild(HWND child, LPARAM context) {
+    return (*reinterpret_cast<const std::function<bool(HWND)>*>(context))(child) ? TRUE : FALSE;
+}
+
 void ForEachDescendant(HWND parent, const std::function<bool(HWND)>& visit) {
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM context) -> BOOL {
-            return (*reinterpret_cast<const std::function<bool(HWND)>*>(context))(child) ? TRUE
-                                                                                         : FALSE;
-        },
-        reinterpret_cast<LPARAM>(&visit));
+    EnumChildWindows(parent, VisitChild, reinterpret_cast<LPARAM>(&visit));
+}
+
+struct TopLevelSearch {
+    DWORD processId;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectVisibleTopLevel(HWND window, LPARAM context) {
+    auto& search = *reinterpret_cast<TopLevelSearch*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search.processId && IsWindowVisible(window)) {
+        search.found.push_back(window);
+    }
+    return TRUE;
 }
 
 HWND FindFormNow(DWORD processId, const std::wstring& nameOrCaption) {
@@ -73,21 +88,8 @@ std::wstring WindowText(HWND window) {
 }
 
 std::vector<HWND> VisibleTopLevelWindows(DWORD processId) {
-    struct Search {
-        DWORD processId;
-        std::vector<HWND> found;
-    } search{processId, {}};
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(context);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == s.processId && IsWindowVisible(window)) {
-                s.found.push_back(window);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    TopLevelSearch search{processId, {}};
+    EnumWindows(CollectVisibleTopLevel, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

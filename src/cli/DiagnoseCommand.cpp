@@ -1,0 +1,344 @@
+// ostrevan-cli diagnose: why the configured link does not work. It opens the link as the
+// other commands do and tells the causes apart by the library's code: no device or no
+// permission, silence, bytes that form no frame, an exception, or a module that answers.
+// On silence and on bytes without a frame it looks for the module: the given address at every
+// rate, protocol and parity first, then the whole bus, one rate after another.
+#include "cli/Command.h"
+#include "cli/Progress.h"
+#include "cli/Scan.h"
+#include "cli/TerminalText.h"
+#include "drivers/DriverCodes.h"
+#include "transaction/LinkSettings.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+namespace ostrevan::cli {
+
+namespace {
+
+namespace code = sim::code;
+
+enum class Cause { Answers, Device, Connection, Silence, NoValidFrame, Exception, Other };
+
+const char* CauseJsonName(Cause cause) {
+    switch (cause) {
+    case Cause::Answers:
+        return "answers";
+    case Cause::Device:
+        return "device";
+    case Cause::Connection:
+        return "connection";
+    case Cause::Silence:
+        return "silence";
+    case Cause::NoValidFrame:
+        return "no_valid_frame";
+    case Cause::Exception:
+        return "exception";
+    case Cause::Other:
+        break;
+    }
+    return "other";
+}
+
+bool IsDeviceCode(std::int32_t failure) {
+    return failure == code::kDeviceMissing || failure == code::kDeviceBusy ||
+           failure == code::kDeviceNotPermitted;
+}
+
+bool IsExceptionCode(std::int32_t failure) {
+    constexpr std::array<int, 6> exceptions{
+        code::kModbusIllegalFunction, code::kModbusIllegalData,   code::kModbusException,
+        code::kModbusIllegalAddress,  code::kModbusDeviceFailure, code::kModbusDeviceBusy};
+    return std::find(exceptions.begin(), exceptions.end(), failure) != exceptions.end();
+}
+
+Cause CauseOf(const Connection::Failure& failure) {
+    if (failure.At == Connection::Stage::Init) {
+        return IsDeviceCode(failure.Code) ? Cause::Device : Cause::Connection;
+    }
+    if (failure.Code == code::kTimeout) {
+        return Cause::Silence;
+    }
+    if (failure.Code == code::kNoValidFrame) {
+        return Cause::NoValidFrame;
+    }
+    return IsExceptionCode(failure.Code) ? Cause::Exception : Cause::Other;
+}
+
+// The link as the settings have it, and as a module was found.
+struct LinkView {
+    std::uint8_t Address = 0;
+    std::uint32_t Rate = 0;
+    std::uint8_t Protocol = 0;
+    std::uint8_t Parity = 2;
+};
+
+LinkView SettingsView(const TData& data) {
+    const bool modbus = data.InterfaceType == kInterfaceModbusCom;
+    return {data.ModuleAddress, data.BaudRate, static_cast<std::uint8_t>(modbus ? 1 : 0),
+            static_cast<std::uint8_t>(modbus ? data.Parity : 2)};
+}
+
+LinkView FoundView(const FoundModule& found) {
+    return {found.Address, found.Rate, found.Variant.Protocol, found.Variant.Parity};
+}
+
+std::string LinkText(const LinkView& link) {
+    std::string text = std::to_string(link.Rate) + " Bd, " + ProtocolLabel(link.Protocol);
+    if (link.Protocol == 1) {
+        text += std::string(", parita ") + ParityLabel(link.Parity);
+    }
+    return text + ", adresa " + std::to_string(link.Address);
+}
+
+Json LinkJson(const LinkView& link) {
+    return {{"address", link.Address},
+            {"rate", link.Rate},
+            {"protocol", ProtocolJsonName(link.Protocol)},
+            {"parity", link.Protocol == 1 ? Json(ParityJsonName(link.Parity)) : Json(nullptr)}};
+}
+
+std::vector<std::string> Differences(const LinkView& found, const LinkView& settings) {
+    std::vector<std::string> names;
+    if (found.Rate != settings.Rate) {
+        names.emplace_back("rate");
+    }
+    if (found.Protocol != settings.Protocol) {
+        names.emplace_back("protocol");
+    }
+    if (found.Protocol == 1 && settings.Protocol == 1 && found.Parity != settings.Parity) {
+        names.emplace_back("parity");
+    }
+    if (found.Address != settings.Address) {
+        names.emplace_back("address");
+    }
+    return names;
+}
+
+std::string CauseText(Cause cause, const std::string& words, const LinkView& settings) {
+    switch (cause) {
+    case Cause::Device:
+        return "Zařízení rozhraní nelze otevřít: " + words;
+    case Cause::Connection:
+        return "Připojení nelze otevřít: " + words;
+    case Cause::Silence:
+        return "Na lince je ticho: modul neodpovídá (" + LinkText(settings) +
+               "). Příčinou bývá zapojení (A/B, zakončení), napájení modulu, nebo adresa, "
+               "kterou žádný modul nemá.";
+    case Cause::NoValidFrame:
+        return "Na lince jsou bajty, ale žádný platný rámec (" + LinkText(settings) +
+               "): modul nejspíš vysílá jinou rychlostí nebo s jinou paritou.";
+    case Cause::Exception:
+        return "Modul odpovídá výjimkou Modbus: " + words;
+    case Cause::Other:
+    case Cause::Answers:
+        break;
+    }
+    return "Identifikace modulu selhala: " + words;
+}
+
+struct Search {
+    std::vector<FoundModule> Found;
+    bool Interrupted = false;
+    bool ConnectionFailed = false;
+    std::string Error;
+};
+
+// Runs the plan one rate after another into the search, and stops after the first rate at
+// which a module answers; true when it is to go on (nothing found, no stop, no failure).
+bool RunByRate(TData& data, ScanPlan plan, Search& search, ProgressBar& bar) {
+    const std::vector<std::uint32_t> rates = plan.Rates;
+    for (const std::uint32_t rate : rates) {
+        plan.Rates = {rate};
+        const ScanResult result =
+            RunScan(data, plan, [&bar](long done, long total, const std::string& note) {
+                bar.Show(done, total, note);
+            });
+        search.Found.insert(search.Found.end(), result.Found.begin(), result.Found.end());
+        search.Interrupted = result.Interrupted;
+        search.ConnectionFailed = result.ConnectionFailed;
+        search.Error = result.Error;
+        if (!search.Found.empty() || result.Interrupted || result.ConnectionFailed) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The given address at every rate and variant, then every address of --addresses.
+Search SearchForModule(const CommandContext& context, const TData& settings, std::uint8_t address) {
+    CliOptions wide = context.Options;
+    wide.Rate.reset();
+    wide.Parity.reset();
+    wide.Protocol.reset();
+    wide.Address = address;
+    ScanPlan plan;
+    std::string unused;
+    TData data = settings;
+    MakeScanPlan(wide, data, plan, unused);
+    Search search;
+    ProgressBar bar(true);
+    context.Err << "Hledám modul na adrese " << static_cast<int>(address)
+                << " při všech rychlostech, protokolech a paritách...\n";
+    if (!RunByRate(data, plan, search, bar)) {
+        return search;
+    }
+    wide.Address.reset();
+    MakeScanPlan(wide, data, plan, unused);
+    bar.Clear();
+    context.Err << "Hledám modul na celé sběrnici (adresy " << plan.FirstAddress << "-"
+                << plan.LastAddress << ")...\n";
+    RunByRate(data, plan, search, bar);
+    return search;
+}
+
+struct Diagnosis {
+    Cause FirstCause = Cause::Answers;
+    std::int32_t Code = 0;
+    std::string Words;
+    std::string Message;
+    LinkView Settings;
+    ModuleIdentity Identity;
+    Search Searched;
+    bool SearchRun = false;
+};
+
+std::string FoundLine(const FoundModule& found, const LinkView& settings) {
+    std::string line = "Modul odpovídá při " + LinkText(FoundView(found));
+    if (found.Identified) {
+        line +=
+            " (" + Trimmed(found.Identity.TypeName) + ", firmware " + found.Identity.Version + ")";
+    }
+    return line + "; nastavení uvádí " + LinkText(settings) + ".";
+}
+
+int ExitCodeOf(const Diagnosis& diagnosis) {
+    if (diagnosis.FirstCause == Cause::Answers) {
+        return kExitOk;
+    }
+    if (diagnosis.FirstCause == Cause::Exception) {
+        return kExitModuleError;
+    }
+    if (diagnosis.FirstCause != Cause::Silence && diagnosis.FirstCause != Cause::NoValidFrame) {
+        return kExitConnection;
+    }
+    if (diagnosis.Searched.ConnectionFailed) {
+        return kExitConnection;
+    }
+    if (diagnosis.Searched.Interrupted) {
+        return kExitInterrupted;
+    }
+    return diagnosis.Searched.Found.empty() ? kExitNothingFound : kExitOtherSettings;
+}
+
+Json ModuleJson(const FoundModule& found, const LinkView& settings) {
+    Json json = LinkJson(FoundView(found));
+    json["identified"] = found.Identified;
+    if (found.Identified) {
+        json["type"] = Trimmed(found.Identity.TypeName);
+        json["firmware"] = found.Identity.Version;
+    }
+    json["differences"] = Differences(FoundView(found), settings);
+    return json;
+}
+
+void ReportJson(const CommandContext& context, const Diagnosis& diagnosis, int exitCode) {
+    Json json{{"ok", exitCode == kExitOk},
+              {"exit_code", exitCode},
+              {"interrupted", diagnosis.Searched.Interrupted},
+              {"cause", CauseJsonName(diagnosis.FirstCause)},
+              {"code", diagnosis.Code},
+              {"message", diagnosis.Message},
+              {"settings", LinkJson(diagnosis.Settings)}};
+    if (!diagnosis.Words.empty()) {
+        json["library_text"] = diagnosis.Words;
+    }
+    if (diagnosis.FirstCause == Cause::Answers) {
+        json["type"] = Trimmed(diagnosis.Identity.TypeName);
+        json["firmware"] = diagnosis.Identity.Version;
+    }
+    if (diagnosis.SearchRun) {
+        Json found = Json::array();
+        for (const FoundModule& module : diagnosis.Searched.Found) {
+            found.push_back(ModuleJson(module, diagnosis.Settings));
+        }
+        json["search"] = {{"interrupted", diagnosis.Searched.Interrupted}, {"found", found}};
+        if (diagnosis.Searched.ConnectionFailed) {
+            json["error"] = diagnosis.Searched.Error;
+        }
+    }
+    context.Out << JsonText(json) << "\n";
+}
+
+// The cause's message stands before the search's own lines, printed when the search began.
+void ReportText(const CommandContext& context, const Diagnosis& diagnosis) {
+    if (!diagnosis.SearchRun) {
+        context.Out << ForTerminal(diagnosis.Message) << "\n";
+        return;
+    }
+    for (const FoundModule& found : diagnosis.Searched.Found) {
+        context.Out << ForTerminal(FoundLine(found, diagnosis.Settings)) << "\n";
+    }
+    if (diagnosis.Searched.ConnectionFailed) {
+        context.Out << "Hledání skončilo chybou: " << ForTerminal(diagnosis.Searched.Error) << "\n";
+    } else if (diagnosis.Searched.Interrupted) {
+        context.Out << "Hledání přerušeno (Ctrl-C).\n";
+    } else if (diagnosis.Searched.Found.empty()) {
+        context.Out << (diagnosis.FirstCause == Cause::NoValidFrame
+                            ? "Žádný modul neodpověděl platným rámcem. Zkuste jinou rychlost a "
+                              "paritu (--rate, --parity), na lince může být i rušení.\n"
+                            : "Žádný modul neodpověděl. Zkontrolujte zapojení (A/B, zakončení), "
+                              "napájení modulu a zvolené rozhraní.\n");
+    }
+}
+
+} // namespace
+
+int RunDiagnose(const CommandContext& context) {
+    TData data;
+    std::string error;
+    if (!BuildData(context.Options, data, error)) {
+        return Fail(context, kExitBadInput, error);
+    }
+    Diagnosis diagnosis;
+    diagnosis.Settings = SettingsView(data);
+    const TData settings = data;
+    {
+        Connection connection;
+        if (connection.Open(data, error)) {
+            diagnosis.Identity = connection.Identity();
+            diagnosis.Message = "Modul odpovídá při nastavení (" + LinkText(diagnosis.Settings) +
+                                "): " + Trimmed(diagnosis.Identity.TypeName) + ", firmware " +
+                                diagnosis.Identity.Version + ".";
+        } else {
+            const Connection::Failure failure = connection.LastFailure();
+            diagnosis.FirstCause = CauseOf(failure);
+            diagnosis.Code = failure.Code;
+            diagnosis.Words = connection.Words(static_cast<std::uint32_t>(failure.Code));
+            diagnosis.Message =
+                CauseText(diagnosis.FirstCause, diagnosis.Words, diagnosis.Settings);
+        }
+    }
+    if (Interrupted()) {
+        return ReportInterrupted(context, "nic nebylo nalezeno.");
+    }
+    if (diagnosis.FirstCause == Cause::Silence || diagnosis.FirstCause == Cause::NoValidFrame) {
+        if (!context.Options.Json) {
+            context.Out << ForTerminal(diagnosis.Message) << "\n" << std::flush;
+        }
+        diagnosis.Searched = SearchForModule(context, settings, settings.ModuleAddress);
+        diagnosis.SearchRun = true;
+    }
+    const int exitCode = ExitCodeOf(diagnosis);
+    if (context.Options.Json) {
+        ReportJson(context, diagnosis, exitCode);
+    } else {
+        ReportText(context, diagnosis);
+    }
+    return exitCode;
+}
+
+} // namespace ostrevan::cli

@@ -1,0 +1,74 @@
+#include "cli/Trace.h"
+
+#include "transaction/Transact.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+namespace ostrevan::cli {
+
+namespace {
+
+std::ostream* traceOut = nullptr;
+
+std::string Hex(std::uint8_t byte) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02X", byte);
+    return text;
+}
+
+// The wall-clock time of day with milliseconds, local time.
+std::string TimeOfDay() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min,
+                  local.tm_sec, static_cast<int>(millis));
+    return text;
+}
+
+void PrintExchange(const ExchangeTrace& exchange) {
+    if (traceOut == nullptr) {
+        return;
+    }
+    std::string line = "trace " + TimeOfDay() + " dotaz";
+    for (std::size_t slot = 0; slot < exchange.RequestSlots; ++slot) {
+        line += " " + Hex(static_cast<std::uint8_t>((*exchange.Request)[slot] & 0xFF));
+    }
+    line += " | stav " + std::to_string(exchange.Status) + " | odpověď";
+    if (exchange.Status == 0) {
+        for (const std::uint8_t byte : exchange.ReplyData) {
+            line += " " + Hex(byte);
+        }
+    } else {
+        line += " -";
+    }
+    char millis[32];
+    std::snprintf(millis, sizeof millis, " | %.1f ms", exchange.Milliseconds);
+    *traceOut << line << millis << std::endl;
+}
+
+} // namespace
+
+ExchangeTracer::ExchangeTracer(std::ostream& out) {
+    traceOut = &out;
+    SetExchangeObserver(PrintExchange);
+}
+
+ExchangeTracer::~ExchangeTracer() {
+    SetExchangeObserver(nullptr);
+    traceOut = nullptr;
+}
+
+} // namespace ostrevan::cli

@@ -1,0 +1,200 @@
+// ostrevan-cli diagnose against an emulator set up for each cause it names, ports with a
+// mapping file and a variable, --device for one run, and --trace of one identification.
+#include "CliFixture.h"
+#include "support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace ostrevan {
+namespace {
+
+using nlohmann::json;
+using testsupport::CliRun;
+using namespace testsupport::cli;
+
+// A generous margin for the search's attempts: the module must be found on a busy machine.
+const std::string kSearchMargin = "150";
+
+// Settings of a Modbus RTU link at COM1 (the emulator's pty) and the diagnose command with a
+// narrow search.
+std::vector<std::string> Diagnose(const std::string& rate, const std::string& parity,
+                                  const std::string& address, const std::string& rates,
+                                  const std::string& addresses) {
+    return {"--com",    "1",           "--protocol", "modbus",   "--rate",     rate,
+            "--parity", parity,        "--address",  address,    "diagnose",   "--rates",
+            rates,      "--addresses", addresses,    "--margin", kSearchMargin};
+}
+
+struct CauseCase {
+    std::string Name;
+    std::vector<std::string> Emulator;
+    std::string Cause;
+    int Code;
+    int ExitCode;
+};
+
+TEST_F(CliTest, DiagnoseNamesTheCauseOfEachLink) {
+    const std::vector<CauseCase> cases{
+        {"answers", {"--address", "5"}, "answers", 0, kOk},
+        {"silence, no module at the address", {"--address", "9"}, "silence", 1, kNothingFound},
+        {"bytes but no valid frame",
+         {"--address", "5", "--garble-every", "1"},
+         "no_valid_frame",
+         19,
+         kNothingFound},
+        {"exception reply",
+         {"--address", "5", "--modbus-exception", "4"},
+         "exception",
+         28,
+         kModuleError},
+    };
+    for (const CauseCase& c : cases) {
+        std::vector<std::string> emulator{"--protocol", "modbus", "--rate",  "9600",
+                                          "--parity",   "even",   "--no-udp"};
+        emulator.insert(emulator.end(), c.Emulator.begin(), c.Emulator.end());
+        StartEmulator(emulator);
+        std::vector<std::string> args = Diagnose("9600", "even", "5", "9600", "5-6");
+        args.push_back("--json");
+        const CliRun run = Run(args);
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Name << "\n" << run.Out << run.Err << Log();
+        const json result = Parse(run);
+        EXPECT_EQ(result["cause"], c.Cause) << c.Name << "\n" << run.Out;
+        EXPECT_EQ(result["code"], c.Code) << c.Name;
+        EXPECT_FALSE(result["message"].get<std::string>().empty()) << c.Name;
+        // A search runs exactly where the cause may be other settings, and finds nothing here.
+        const bool searches = c.Cause == "silence" || c.Cause == "no_valid_frame";
+        EXPECT_EQ(result.contains("search"), searches) << c.Name << "\n" << run.Out;
+        if (searches) {
+            EXPECT_TRUE(result["search"]["found"].empty()) << c.Name << "\n" << run.Out;
+        }
+        if (c.Cause == "answers") {
+            EXPECT_EQ(result["type"], "QV-815A");
+            EXPECT_EQ(result["firmware"], "3.00");
+        }
+        EXPECT_TRUE(emulator_->Stop(SIGTERM)) << Log();
+        emulator_.reset();
+    }
+}
+
+TEST_F(CliTest, DiagnoseFindsTheModuleAtOtherSettingsAndSaysHowTheyDiffer) {
+    StartEmulator({"--protocol", "modbus", "--rate", "19200", "--parity", "odd", "--address", "77",
+                   "--no-udp"});
+    std::vector<std::string> args = Diagnose("9600", "even", "1", "9600,19200", "76-78");
+    const CliRun human = Run(args);
+    ASSERT_EQ(human.ExitCode, kOtherSettings) << human.Out << human.Err << Log();
+    EXPECT_NE(human.Out.find("Na lince je ticho"), std::string::npos) << human.Out;
+    EXPECT_NE(human.Out.find("Modul odpovídá při 19200 Bd, Modbus RTU, parita lichá, adresa 77 "
+                             "(QV-815A, firmware 3.00); nastavení uvádí 9600 Bd, Modbus RTU, "
+                             "parita sudá, adresa 1."),
+              std::string::npos)
+        << human.Out;
+
+    args.push_back("--json");
+    const CliRun run = Run(args);
+    ASSERT_EQ(run.ExitCode, kOtherSettings) << run.Out << run.Err;
+    const json result = Parse(run);
+    EXPECT_EQ(result["cause"], "silence");
+    ASSERT_EQ(result["search"]["found"].size(), 1U) << run.Out;
+    const json& found = result["search"]["found"][0];
+    EXPECT_EQ(found["address"], 77);
+    EXPECT_EQ(found["rate"], 19200);
+    EXPECT_EQ(found["parity"], "odd");
+    EXPECT_EQ(found["differences"], json::parse(R"(["rate","parity","address"])"));
+}
+
+TEST_F(CliTest, CtrlCStopsTheSearchOfDiagnose) {
+    StartEmulator({"--protocol", "modbus", "--address", "9", "--no-udp"});
+    // Silence at address 5, then a search of all nine rates and the whole bus: far longer than
+    // the wait for its first line.
+    testsupport::CliProcess diagnose(OSTREVAN_CLI_PROGRAM,
+                                     {"--settings", folder_ / "none.ini", "--com", "1",
+                                      "--protocol", "modbus", "--address", "5", "diagnose"},
+                                     {{"KXD_COM1", emulator_->PtyPath()}}, folder_.Path());
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return diagnose.Out().find("Na lince je ticho") != std::string::npos; },
+        std::chrono::seconds(30)))
+        << diagnose.Out();
+    diagnose.Signal(SIGINT);
+    const CliRun run = diagnose.Wait(std::chrono::seconds(20));
+    EXPECT_EQ(run.ExitCode, kInterrupted) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find("Hledání přerušeno"), std::string::npos) << run.Out;
+}
+
+TEST_F(CliTest, DiagnoseTellsAMissingDeviceWithTheLibrarysText) {
+    // Short enough for the library's text to name it.
+    const std::string missing = "/nonexistent/ttyUSB9";
+    const CliRun run = Run({"--protocol", "modbus", "--device", missing, "diagnose", "--json"});
+    EXPECT_EQ(run.ExitCode, kConnection) << run.Out << run.Err;
+    const json result = Parse(run);
+    EXPECT_EQ(result["cause"], "device");
+    EXPECT_EQ(result["code"], 30);
+    EXPECT_NE(result["message"].get<std::string>().find(missing), std::string::npos) << run.Out;
+}
+
+TEST_F(CliTest, DeviceOptionPicksTheDeviceOfTheComPortForOneRun) {
+    StartEmulator({"--protocol", "modbus", "--address", "3", "--no-udp"});
+    // COM2 names nothing else; without --device it would open its default device.
+    const CliRun run = Run({"--com", "2", "--protocol", "modbus", "--address", "3", "--device",
+                            emulator_->PtyPath(), "identify", "--json"});
+    ASSERT_EQ(run.ExitCode, kOk) << run.Out << run.Err << Log();
+    EXPECT_EQ(Parse(run)["type"], "QV-815A") << run.Out;
+}
+
+TEST_F(CliTest, TracePrintsTheRequestAndReplyOfEachExchangeBesideValidJson) {
+    StartEmulator({"--protocol", "modbus", "--address", "3", "--no-udp"});
+    const CliRun run = Run(
+        {"--com", "1", "--protocol", "modbus", "--address", "3", "--trace", "identify", "--json"});
+    ASSERT_EQ(run.ExitCode, kOk) << run.Out << run.Err << Log();
+    EXPECT_EQ(Parse(run)["type"], "QV-815A");
+    // The first of the three identification requests and the first four characters of the
+    // module's name ("QV-8") in its reply.
+    EXPECT_NE(run.Err.find("dotaz 03 45 00 08 03 C8 00 00 00 00 00 00 | stav 0 | odpověď 00 "
+                           "51 56 2D 38 | "),
+              std::string::npos)
+        << run.Err;
+    EXPECT_NE(run.Err.find("dotaz 03 45 00 08 03 C8 02 "), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find(" ms\n"), std::string::npos) << run.Err;
+}
+
+TEST_F(CliTest, PortsListsAMappingFileEntryAndAVariableEntry) {
+    // A copy of the tool, so that a mapping file beside it belongs to this test alone.
+    const std::string program = folder_ / "ostrevan-cli";
+    std::filesystem::copy_file(OSTREVAN_CLI_PROGRAM, program);
+    std::ofstream(folder_ / "KXDPORTS.INI") << "; the adapter\nCOM5=/dev/example-adapter\n";
+    const std::string variableDevice = folder_ / "KXDPORTS.INI";
+    const CliRun run = testsupport::RunCli(program, {"ports", "--json"},
+                                           {{"KXD_COM9", variableDevice}}, folder_.Path());
+    ASSERT_EQ(run.ExitCode, kOk) << run.Out << run.Err;
+    const json result = Parse(run);
+    json mapped;
+    json variable;
+    for (const json& port : result["ports"]) {
+        if (port["com"] == 5) {
+            mapped = port;
+        } else if (port["com"] == 9) {
+            variable = port;
+        }
+    }
+    EXPECT_EQ(mapped["device"], "/dev/example-adapter") << run.Out;
+    EXPECT_EQ(mapped["source"], "mapping_file");
+    EXPECT_EQ(mapped["present"], false);
+    EXPECT_EQ(variable["device"], variableDevice) << run.Out;
+    EXPECT_EQ(variable["source"], "environment");
+    EXPECT_EQ(variable["present"], true);
+
+    const CliRun human = testsupport::RunCli(program, {"ports"}, {}, folder_.Path());
+    EXPECT_NE(human.Out.find("COM5      /dev/example-adapter (KXDPORTS.INI), zařízení neexistuje"),
+              std::string::npos)
+        << human.Out;
+}
+
+} // namespace
+} // namespace ostrevan
