@@ -153,6 +153,10 @@ std::optional<StoredModule> ParseStoredModule(const std::string& text) {
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
+        // A file written in text mode on Windows, or edited there, ends its lines in CR LF.
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
         const auto equals = line.find('=');
         if (equals == std::string::npos) {
             continue;

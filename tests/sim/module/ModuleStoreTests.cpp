@@ -51,6 +51,16 @@ TEST(ModuleStore, DamagedOrForeignValuesKeepTheirDefaults) {
     EXPECT_FALSE(parsed->active.has_value()) << "a file without running settings powers up";
 }
 
+TEST(ModuleStore, LinesEndingInCrLfAreReadAsTheirValues) {
+    // What a Windows build writes in text mode, or an editor there saves.
+    const auto parsed = ParseStoredModule("address=7\r\nvalidity=255\r\nactive.address=9\r\n");
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->stored.Address, 7);
+    EXPECT_EQ(parsed->stored.ValidityTime, 255);
+    ASSERT_TRUE(parsed->active.has_value());
+    EXPECT_EQ(parsed->active->Address, 9);
+}
+
 TEST(ModuleStore, NamesAreKeptInsideTheFolder) {
     const TempFolder folder("ostrevan-store");
     const ModuleStore store(folder.Path(), "../../etc/x");
