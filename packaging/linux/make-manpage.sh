@@ -22,6 +22,7 @@ version=$2
     open=0
     while IFS= read -r line; do
         line=${line//\\/\\e}
+        line=${line//-/\\-} # a minus, not a hyphen, so that options can be copied
         [[ $line == [.\']* ]] && line="\\&$line"
         if [[ $line =~ ^[^\ ].*:$ ]]; then
             [ "$open" -eq 1 ] && echo ".fi"
@@ -29,10 +30,10 @@ version=$2
             echo ".SH \"${heading^^}\""
             echo ".nf"
             open=1
-        elif [[ $line =~ ^[^\ ] && $open -eq 0 ]]; then
+        elif [[ $line == "Použití: "* && $open -eq 0 ]]; then
             echo ".SH \"POUŽITÍ\""
             echo ".nf"
-            echo "$line"
+            echo "${line#Použití: }"
             open=1
         else
             echo "$line"

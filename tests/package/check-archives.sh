@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Unpacks the archives of scripts/package into a fresh folder whose name has Czech letters and
 # a blank, as a technician would, and checks there that the Linux folder runs on its own: the
-# program reaches its main window (offscreen) with Debian's Qt plug-ins, ostrevan-cli --help
+# program starts (offscreen) with Debian's Qt plug-in and stays up, ostrevan-cli --help
 # runs, ostrevan-cli identify reaches the emulator of the folder over UDP 127.0.0.1, the
 # manual page and the completion come from the tool. For both archives: no file carries
 # debugging information or refers to the build tree, and SHA256SUMS holds.
@@ -70,7 +70,7 @@ done < <(find "$here" -type f -print0)
 "$linux/ostrevan-cli" --help >"$work/help.txt" || fail "ostrevan-cli --help"
 grep -q "^Použití: ostrevan-cli" "$work/help.txt" || fail "ostrevan-cli --help: $(head -3 "$work/help.txt")"
 grep -q '^\.SH "PŘÍKAZY"' "$linux/ostrevan-cli.1" || fail "manual page without its commands"
-grep -qF -- '--udp-timeout MS' "$linux/ostrevan-cli.1" || fail "manual page without the options"
+grep -qF -- '\-\-udp\-timeout MS' "$linux/ostrevan-cli.1" || fail "manual page without the options"
 complete_words() {
     bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _ostrevan_cli
              echo "${COMPREPLY[*]}"' _ "$linux/ostrevan-cli.bash-completion" "$@"
@@ -78,6 +78,13 @@ complete_words() {
 [ "$(complete_words ostrevan-cli --json ide)" = identify ] || fail "completion of a command"
 [ "$(complete_words ostrevan-cli --settings x.ini config w)" = write ] || fail "completion of a subcommand"
 [ "$(complete_words ostrevan-cli status --wa)" = --watch ] || fail "completion of an option"
+
+# The desktop entry, installed for a user whose data folder is in the work folder.
+XDG_DATA_HOME="$work/data" "$linux/nainstalovat-do-nabidky.sh" >/dev/null || fail "nainstalovat-do-nabidky.sh"
+entry=$work/data/applications/ostrevan.desktop
+grep -qxF "Exec=\"$linux/Ostrevan\"" "$entry" || fail "desktop entry: $(grep '^Exec=' "$entry")"
+grep -qxF "Path=$linux" "$entry" || fail "desktop entry: $(grep '^Path=' "$entry")"
+cmp -s "$linux/ostrevan.png" "$work/data/icons/hicolor/256x256/apps/ostrevan.png" || fail "icon not installed"
 
 # identify against the folder's own emulator, over UDP on 127.0.0.1.
 "$linux/ostrevan-emulator" --plain --quiet --state-dir "$work" >"$work/emulator.txt" 2>&1 &
@@ -102,14 +109,14 @@ fi
 program_pid=$!
 for _ in $(seq 600); do
     kill -0 "$program_pid" 2>/dev/null || break
-    grep -q 'libqoffscreen.so' "$work/program.txt" && break
+    grep -q 'libqoffscreen.so" loaded library' "$work/program.txt" && break
     sleep 0.1
 done
 sleep 2 # a program that fails to make its window ends right after its plug-in has loaded
 if ! kill -0 "$program_pid" 2>/dev/null; then
     fail "the program ended at start: $(tail -20 "$work/program.txt")"
 fi
-grep -q '/usr/lib/.*/qt6/plugins/platforms/libqoffscreen.so' "$work/program.txt" ||
+grep -q '"/usr/lib/.*/qt6/plugins/platforms/libqoffscreen.so" loaded library' "$work/program.txt" ||
     fail "the offscreen plug-in did not come from Debian's Qt: $(tail -20 "$work/program.txt")"
 
 [ "$failures" -eq 0 ] && echo "Archives checked." || exit 1
