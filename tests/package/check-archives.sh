@@ -59,6 +59,9 @@ while IFS= read -r -d '' file; do
         fi
         ;;
     PE32*)
+        if objdump -h "$file" | grep -qE '\.(debug_|zdebug)'; then
+            fail "$name carries debugging information"
+        fi
         if objdump -p "$file" | grep -F 'DLL Name' | grep -qvE 'DLL Name: [A-Za-z0-9_.-]+$'; then
             fail "$name imports by path"
         fi
