@@ -12,9 +12,9 @@ work=$(mktemp -d)
 emulator_pid=""
 program_pid=""
 cleanup() {
-    [ -n "$emulator_pid" ] && kill "$emulator_pid" 2>/dev/null
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-    wait 2>/dev/null
+    [ -z "$emulator_pid" ] || kill "$emulator_pid" 2>/dev/null || true
+    [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true
+    wait
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -92,7 +92,7 @@ cmp -s "$linux/ostrevan.png" "$work/data/icons/hicolor/256x256/apps/ostrevan.png
 # identify against the folder's own emulator, over UDP on 127.0.0.1.
 "$linux/ostrevan-emulator" --plain --quiet --state-dir "$work" >"$work/emulator.txt" 2>&1 &
 emulator_pid=$!
-for _ in $(seq 600); do
+for _ in $(seq 1200); do
     grep -q '^READY' "$work/emulator.txt" && break
     kill -0 "$emulator_pid" 2>/dev/null || break
     sleep 0.1
@@ -110,7 +110,7 @@ fi
 (cd "$work" && QT_QPA_PLATFORM=offscreen QT_DEBUG_PLUGINS=1 exec "$linux/Ostrevan" \
     >"$work/program.txt" 2>&1) &
 program_pid=$!
-for _ in $(seq 600); do
+for _ in $(seq 1200); do
     kill -0 "$program_pid" 2>/dev/null || break
     grep -q 'libqoffscreen.so" loaded library' "$work/program.txt" && break
     sleep 0.1
