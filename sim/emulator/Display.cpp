@@ -380,7 +380,7 @@ std::string DescribeExchange(const ExchangeRecord& record) {
     if (record.request) {
         const auto& r = *record.request;
         // Appended piece by piece, not " addr " + text: GCC 12 at -O3 reports a false
-        // -Wrestrict for the insertion at the front that operator+ makes (GCC bug 105329).
+        // -Wrestrict for the insertion at the front that operator+ makes (GCC bugs 105329, 105651).
         text.append(" addr ").append(std::to_string(r.address));
         text.append(" cmd 0x").append(Hex2(r.command)).append(" param 0x").append(Hex2(r.param));
         text.append(" data ").append(HexBytes(r.data)).append(TagText(record, " tag 0x"));

@@ -205,7 +205,7 @@ bool ModuleStore::Save(const ModuleConfig& stored, const ModuleConfig& active) c
     }
     auto temporary = path_;
     // Appended piece by piece, not "." + text: GCC 12 at -O3 reports a false -Wrestrict for the
-    // insertion at the front that operator+ makes (GCC bug 105329).
+    // insertion at the front that operator+ makes (GCC bugs 105329, 105651).
     temporary += ".";
     temporary += std::to_string(::getpid()) + ".tmp";
     {

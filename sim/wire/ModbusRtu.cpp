@@ -51,7 +51,7 @@ bool CrcOk(std::span<const std::uint8_t> frame) {
 }
 
 // Byte by byte, not vector::insert of the range: GCC 12 at -O3 reports a false -Warray-bounds
-// for that insert after a list-initialised vector (GCC bug 107852).
+// for that insert after a list-initialised vector.
 template <std::size_t N>
 void AppendBytes(std::vector<std::uint8_t>& frame, const std::array<std::uint8_t, N>& bytes) {
     frame.reserve(frame.size() + N + 2);

@@ -149,7 +149,7 @@ std::string StoredValue(std::string_view value) {
                                                   kBlanks.find(value.back()) != kBlanks.npos);
     if (trimmedByRead || QuotedPair(value)) {
         // Appended piece by piece: GCC 12 at -O3 takes "\"" + std::string for an overlapping copy
-        // (a false -Wrestrict, GCC bug 105329).
+        // (a false -Wrestrict, GCC bugs 105329, 105651).
         std::string quoted;
         quoted.reserve(value.size() + 2);
         quoted.append(1, '"').append(value).append(1, '"');

@@ -38,7 +38,7 @@ std::int32_t IntOr(const std::string& text, std::int32_t fallback) {
 std::uint16_t IsaBaseFromText(const std::string& typed) {
     const std::string bytes = text::EncodeCp1250(typed);
     // Appended, not "$" + text: GCC 12 at -O3 reports a false -Wrestrict for the insertion at
-    // the front that operator+ makes (GCC bug 105329).
+    // the front that operator+ makes (GCC bugs 105329, 105651).
     const std::string hex =
         bytes.size() == 4 ? std::string("$").append(bytes, 0, 3) : std::string("$300");
     return static_cast<std::uint16_t>(IntOr(hex, 0x300));

@@ -23,7 +23,7 @@ inline std::string FailedRequestText(std::uint8_t interfaceType, std::uint32_t s
     TextBuffer words{};
     ErrorText(interfaceType, status, words);
     // Appended, not " " + text: GCC 12 at -O3 reports a false -Wrestrict for the insertion at
-    // the front that operator+ makes (GCC bug 105329).
+    // the front that operator+ makes (GCC bugs 105329, 105651).
     return std::string(" ").append(BufferToString(words));
 }
 
