@@ -25,7 +25,10 @@ std::string Hex8(std::uint32_t value) {
 template <std::size_t N> std::string HexBytes(const std::array<std::uint8_t, N>& bytes) {
     std::string text;
     for (const auto byte : bytes) {
-        text += (text.empty() ? "" : " ") + Hex2(byte);
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += Hex2(byte);
     }
     return text;
 }
@@ -376,9 +379,12 @@ std::string DescribeExchange(const ExchangeRecord& record) {
     std::string text = record.transport;
     if (record.request) {
         const auto& r = *record.request;
-        text += " addr " + std::to_string(r.address) + " cmd 0x" + Hex2(r.command) + " param 0x" +
-                Hex2(r.param) + " data " + HexBytes(r.data) + TagText(record, " tag 0x") + " (" +
-                DescribeRequest(r) + ")";
+        // Appended piece by piece, not " addr " + text: GCC 12 at -O3 reports a false
+        // -Wrestrict for the insertion at the front that operator+ makes (GCC bugs 105329, 105651).
+        text.append(" addr ").append(std::to_string(r.address));
+        text.append(" cmd 0x").append(Hex2(r.command)).append(" param 0x").append(Hex2(r.param));
+        text.append(" data ").append(HexBytes(r.data)).append(TagText(record, " tag 0x"));
+        text.append(" (").append(DescribeRequest(r)).append(")");
     }
     text += " -> ";
     if (record.reply && record.answered) {

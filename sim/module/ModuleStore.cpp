@@ -208,7 +208,10 @@ bool ModuleStore::Save(const ModuleConfig& stored, const ModuleConfig& active) c
         return false;
     }
     auto temporary = path_;
-    temporary += "." + std::to_string(::getpid()) + ".tmp";
+    // Appended piece by piece, not "." + text: GCC 12 at -O3 reports a false -Wrestrict for the
+    // insertion at the front that operator+ makes (GCC bugs 105329, 105651).
+    temporary += ".";
+    temporary += std::to_string(::getpid()) + ".tmp";
     {
         std::ofstream out(temporary, std::ios::trunc);
         out << FormatStoredModule(stored, active);

@@ -50,6 +50,16 @@ bool CrcOk(std::span<const std::uint8_t> frame) {
     return frame[body] == Low(crc) && frame[body + 1] == High(crc);
 }
 
+// Byte by byte, not vector::insert of the range: GCC 12 at -O3 reports a false -Warray-bounds
+// for that insert after a list-initialised vector.
+template <std::size_t N>
+void AppendBytes(std::vector<std::uint8_t>& frame, const std::array<std::uint8_t, N>& bytes) {
+    frame.reserve(frame.size() + N + 2);
+    for (const std::uint8_t byte : bytes) {
+        frame.push_back(byte);
+    }
+}
+
 void AppendCrc(std::vector<std::uint8_t>& frame) {
     const std::uint16_t crc = Crc16(frame);
     frame.push_back(Low(crc));
@@ -60,7 +70,7 @@ std::vector<std::uint8_t> EncodeRequest(const Request& request) {
     std::vector<std::uint8_t> frame{request.address,    kFunction,       High(kRequestCount),
                                     Low(kRequestCount), request.address, request.command,
                                     request.param};
-    frame.insert(frame.end(), request.data.begin(), request.data.end());
+    AppendBytes(frame, request.data);
     AppendCrc(frame);
     return frame;
 }
@@ -99,7 +109,7 @@ std::vector<std::uint8_t> EncodeReply(const Echo& echo, const Reply& reply) {
     std::vector<std::uint8_t> frame{echo.address,         kFunction,    High(kReplyDataBytes),
                                     Low(kReplyDataBytes), echo.address, echo.command,
                                     echo.param,           reply.status};
-    frame.insert(frame.end(), reply.bytes.begin(), reply.bytes.end());
+    AppendBytes(frame, reply.bytes);
     AppendCrc(frame);
     return frame;
 }

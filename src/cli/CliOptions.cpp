@@ -467,6 +467,14 @@ std::string MismatchMessage(const CLI::App& app, const CLI::ArgumentMismatch& mi
 
 } // namespace
 
+std::vector<std::string> OptionNames() {
+    std::vector<std::string> names;
+    for (const OptionSpec& spec : OptionTable()) {
+        names.push_back(LongName(spec));
+    }
+    return names;
+}
+
 bool ParseOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error) {
     if (!RefuseEmptyValues(args, error)) {
         return false;

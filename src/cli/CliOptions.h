@@ -49,6 +49,9 @@ struct CliOptions {
 // words; each may be given once; an option of one command is refused with another.
 bool ParseOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error);
 
+// The long name of every option the tool takes ("--json"), in the order of its table.
+std::vector<std::string> OptionNames();
+
 // An interface by name ("com", "lan", "KX-330", "Modbus COMx", ...) or number 0..6.
 std::optional<std::uint8_t> InterfaceFromName(const std::string& name);
 // The interface's name for people, as the connection dialog lists it.

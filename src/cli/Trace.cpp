@@ -44,12 +44,15 @@ void PrintExchange(const ExchangeTrace& exchange) {
     }
     std::string line = "trace " + TimeOfDay() + " dotaz";
     for (std::size_t slot = 0; slot < exchange.RequestSlots; ++slot) {
-        line += " " + Hex(static_cast<std::uint8_t>((*exchange.Request)[slot] & 0xFF));
+        // Appended, not " " + Hex(...): GCC 12 at -O3 reports a false -Wrestrict for the
+        // insertion at the front that operator+ makes (GCC bugs 105329, 105651).
+        line.append(1, ' ').append(
+            Hex(static_cast<std::uint8_t>((*exchange.Request)[slot] & 0xFF)));
     }
     line += " | stav " + std::to_string(exchange.Status) + " | odpověď";
     if (exchange.Status == 0) {
         for (const std::uint8_t byte : exchange.ReplyData) {
-            line += " " + Hex(byte);
+            line.append(1, ' ').append(Hex(byte));
         }
     } else {
         line += " -";

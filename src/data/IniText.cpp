@@ -148,7 +148,12 @@ std::string StoredValue(std::string_view value) {
     const bool trimmedByRead = !value.empty() && (kBlanks.find(value.front()) != kBlanks.npos ||
                                                   kBlanks.find(value.back()) != kBlanks.npos);
     if (trimmedByRead || QuotedPair(value)) {
-        return "\"" + std::string(value) + "\"";
+        // Appended piece by piece: GCC 12 at -O3 takes "\"" + std::string for an overlapping copy
+        // (a false -Wrestrict, GCC bugs 105329, 105651).
+        std::string quoted;
+        quoted.reserve(value.size() + 2);
+        quoted.append(1, '"').append(value).append(1, '"');
+        return quoted;
     }
     return std::string(value);
 }
@@ -202,7 +207,7 @@ std::string WithKey(std::string_view file, std::string_view section, std::string
             appended += eol; // a blank line between sections
         }
     }
-    appended += "[" + std::string(section) + "]" + eol + keyLine + eol;
+    appended.append(1, '[').append(section).append(1, ']').append(eol).append(keyLine).append(eol);
     return Spliced(file, file.size(), file.size(), appended);
 }
 

@@ -37,7 +37,10 @@ std::int32_t IntOr(const std::string& text, std::int32_t fallback) {
 // falls back to the card's factory address.
 std::uint16_t IsaBaseFromText(const std::string& typed) {
     const std::string bytes = text::EncodeCp1250(typed);
-    const std::string hex = bytes.size() == 4 ? "$" + bytes.substr(0, 3) : "$300";
+    // Appended, not "$" + text: GCC 12 at -O3 reports a false -Wrestrict for the insertion at
+    // the front that operator+ makes (GCC bugs 105329, 105651).
+    const std::string hex =
+        bytes.size() == 4 ? std::string("$").append(bytes, 0, 3) : std::string("$300");
     return static_cast<std::uint16_t>(IntOr(hex, 0x300));
 }
 

@@ -157,7 +157,7 @@ void TForm15::Button2Click() {
         return;
     }
     if (status != 0) {
-        ShowStatus(" " + Words(status));
+        ShowStatus(std::string(" ").append(Words(status))); // not " " + ...: see StatusTexts.h
     }
 }
 

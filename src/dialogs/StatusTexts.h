@@ -22,7 +22,9 @@ inline constexpr const char* kWriteDone = " Konfigurace zapsána.";
 inline std::string FailedRequestText(std::uint8_t interfaceType, std::uint32_t status) {
     TextBuffer words{};
     ErrorText(interfaceType, status, words);
-    return " " + BufferToString(words);
+    // Appended, not " " + text: GCC 12 at -O3 reports a false -Wrestrict for the insertion at
+    // the front that operator+ makes (GCC bugs 105329, 105651).
+    return std::string(" ").append(BufferToString(words));
 }
 
 } // namespace ostrevan

@@ -1,6 +1,8 @@
 // The tool's own logic without a module: the command line, profiles and the scan's time-outs.
+#include "cli/Cli.h"
 #include "cli/CliConnection.h"
 #include "cli/CliOptions.h"
+#include "cli/CommandTable.h"
 #include "cli/Profile.h"
 #include "cli/Scan.h"
 #include "data/IniFile.h"
@@ -70,6 +72,19 @@ void ExpectSameOptions(const CliOptions& actual, const CliOptions& expected,
     EXPECT_EQ(actual.MarginMs, expected.MarginMs) << line;
     EXPECT_EQ(actual.Steps, expected.Steps) << line;
     EXPECT_EQ(actual.Watch, expected.Watch) << line;
+}
+
+// The manual page and the bash completion of the Linux archive are made from --help, so the
+// help text must name every command and option that the tool's tables know.
+TEST(CliHelp, NamesEveryCommandAndOptionOfTheTables) {
+    const std::string help = HelpText();
+    for (const CommandSpec& command : CommandTable()) {
+        EXPECT_NE(help.find("\n  " + std::string(command.Words) + ' '), std::string::npos)
+            << command.Words;
+    }
+    for (const std::string& option : OptionNames()) {
+        EXPECT_NE(help.find(option + ' '), std::string::npos) << option;
+    }
 }
 
 struct OptionCase {

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Unpacks the archives of scripts/package into a fresh folder whose name has Czech letters and
+# a blank, as a technician would, and checks there that the Linux folder runs on its own: the
+# program starts (offscreen) with Debian's Qt plug-in and stays up, ostrevan-cli --help
+# runs, ostrevan-cli identify reaches the emulator of the folder over UDP 127.0.0.1, the
+# manual page and the completion come from the tool. For both archives: no file carries
+# debugging information or refers to the build tree, and SHA256SUMS holds.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+package=$root/build/package
+work=$(mktemp -d)
+emulator_pid=""
+program_pid=""
+cleanup() {
+    [ -z "$emulator_pid" ] || kill "$emulator_pid" 2>/dev/null || true
+    [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true
+    wait
+    rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+(cd "$package" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS"
+
+here="$work/Zkouška balíčku"
+mkdir -p "$here"
+tar -xzf "$package"/ostrevan-*-linux-x86_64.tar.gz -C "$here"
+linux=$(echo "$here"/ostrevan-*-linux-x86_64)
+unzip -q "$package"/Ostrevan-*-win32.zip -d "$here"
+windows=$(echo "$here"/Ostrevan-*-win32)
+
+for file in Ostrevan ostrevan-cli ostrevan-emulator KXDCOM.DLL KXD204.DLL KXD310.DLL KXD320.DLL \
+    KXD330.DLL KXDMCOM.DLL KXD340Q.DLL Ostrevan_Napoveda.pdf CTIMNE.TXT ostrevan.desktop \
+    ostrevan.png nainstalovat-do-nabidky.sh ostrevan-cli.1 ostrevan-cli.bash-completion; do
+    [ -f "$linux/$file" ] || fail "$file missing from the Linux archive"
+done
+[ -f "$windows/Ostrevan/Ostrevan.exe" ] || fail "Ostrevan/Ostrevan.exe missing from the zip"
+[ -z "$(find "$windows/Ostrevan" -iname 'KXD*.DLL')" ] || fail "a stand-in library beside the program"
+[ -f "$windows/demo/KXD330.DLL" ] || fail "demo/KXD330.DLL missing from the zip"
+
+while IFS= read -r -d '' file; do
+    name=${file#"$here"/}
+    if readelf -S "$file" 2>/dev/null | grep -qE '\.(debug_|zdebug)'; then
+        fail "$name carries debugging information"
+    fi
+    if grep -qaF "$root" "$file"; then
+        fail "$name names the build tree $root"
+    fi
+    case $(file -b "$file") in
+    ELF*)
+        runpath=$(readelf -d "$file" | sed -nE 's/.*\((RUNPATH|RPATH)\).*\[(.*)\]/\2/p')
+        [ -z "$runpath" ] || [ "$runpath" = '$ORIGIN' ] || fail "$name: RUNPATH $runpath"
+        if ldd "$file" | grep -qE "not found|$root"; then
+            fail "$name: $(ldd "$file" | grep -E "not found|$root")"
+        fi
+        ;;
+    PE32*)
+        if objdump -h "$file" | grep -qE '\.(debug_|zdebug)'; then
+            fail "$name carries debugging information"
+        fi
+        if objdump -p "$file" | grep -F 'DLL Name' | grep -qvE 'DLL Name: [A-Za-z0-9_.-]+$'; then
+            fail "$name imports by path"
+        fi
+        ;;
+    esac
+done < <(find "$here" -type f -print0)
+
+# ostrevan-cli: help, the manual page and the completion made from it.
+"$linux/ostrevan-cli" --help >"$work/help.txt" || fail "ostrevan-cli --help"
+grep -q "^Použití: ostrevan-cli" "$work/help.txt" || fail "ostrevan-cli --help: $(head -3 "$work/help.txt")"
+grep -q '^\.SH "PŘÍKAZY"' "$linux/ostrevan-cli.1" || fail "manual page without its commands"
+grep -qF -- '\-\-udp\-timeout MS' "$linux/ostrevan-cli.1" || fail "manual page without the options"
+complete_words() {
+    bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _ostrevan_cli
+             echo "${COMPREPLY[*]}"' _ "$linux/ostrevan-cli.bash-completion" "$@"
+}
+[ "$(complete_words ostrevan-cli --json ide)" = identify ] || fail "completion of a command"
+[ "$(complete_words ostrevan-cli --settings x.ini config w)" = write ] || fail "completion of a subcommand"
+[ "$(complete_words ostrevan-cli status --wa)" = --watch ] || fail "completion of an option"
+
+# The desktop entry, installed for a user whose data folder is in the work folder.
+XDG_DATA_HOME="$work/data" "$linux/nainstalovat-do-nabidky.sh" >/dev/null || fail "nainstalovat-do-nabidky.sh"
+entry=$work/data/applications/ostrevan.desktop
+grep -qxF "Exec=\"$linux/Ostrevan\"" "$entry" || fail "desktop entry: $(grep '^Exec=' "$entry")"
+grep -qxF "Path=$linux" "$entry" || fail "desktop entry: $(grep '^Path=' "$entry")"
+cmp -s "$linux/ostrevan.png" "$work/data/icons/hicolor/256x256/apps/ostrevan.png" || fail "icon not installed"
+
+# identify against the folder's own emulator, over UDP on 127.0.0.1.
+"$linux/ostrevan-emulator" --plain --quiet --state-dir "$work" >"$work/emulator.txt" 2>&1 &
+emulator_pid=$!
+for _ in $(seq 1200); do
+    grep -q '^READY' "$work/emulator.txt" && break
+    kill -0 "$emulator_pid" 2>/dev/null || break
+    sleep 0.1
+done
+port=$(sed -nE 's/^UDP 127\.0\.0\.1:([0-9]+)$/\1/p' "$work/emulator.txt")
+if [ -z "$port" ]; then
+    fail "the emulator did not start: $(cat "$work/emulator.txt")"
+elif ! (cd "$work" && "$linux/ostrevan-cli" --interface lan --ip 127.0.0.1 --port "$port" \
+    identify >"$work/identify.txt" 2>&1) || ! grep -q 'QV-815A' "$work/identify.txt"; then
+    fail "ostrevan-cli identify: $(cat "$work/identify.txt")"
+fi
+
+# The program with Debian's offscreen plug-in; it keeps running in its main window until it
+# is ended, so it is ended once its window is up (or it has stopped of itself).
+(cd "$work" && QT_QPA_PLATFORM=offscreen QT_DEBUG_PLUGINS=1 exec "$linux/Ostrevan" \
+    >"$work/program.txt" 2>&1) &
+program_pid=$!
+for _ in $(seq 1200); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    grep -q 'libqoffscreen.so" loaded library' "$work/program.txt" && break
+    sleep 0.1
+done
+sleep 2 # a program that fails to make its window ends right after its plug-in has loaded
+if ! kill -0 "$program_pid" 2>/dev/null; then
+    fail "the program ended at start: $(tail -20 "$work/program.txt")"
+fi
+grep -q '"/usr/lib/.*/qt6/plugins/platforms/libqoffscreen.so" loaded library' "$work/program.txt" ||
+    fail "the offscreen plug-in did not come from Debian's Qt: $(tail -20 "$work/program.txt")"
+
+[ "$failures" -eq 0 ] && echo "Archives checked." || exit 1
