@@ -61,5 +61,6 @@ function(check_windows_text file)
 endfunction()
 
 check_windows_text(${DIST}/Ostrevan/CTIMNE.TXT ${libraries} "Ostrevan.ini" "zapisovatelná"
-                   "Ostrevan_Napoveda.pdf" "aktuální složky" "knihovny ovladačů")
+                   "Ostrevan_Napoveda.pdf" "aktuální složky" "knihovny ovladačů"
+                   "ostrevan-cli.exe" "UTF-8")
 check_windows_text(${DIST}/demo/CTIMNE.TXT "náhradní knihovny")
