@@ -27,14 +27,17 @@ function(ostrevan_check_windows_binary name target)
     set_tests_properties(${name} PROPERTIES LABELS static)
 endfunction()
 
-foreach(program Ostrevan ostrevan-headless)
+foreach(program Ostrevan ostrevan-headless ostrevan-cli)
     ostrevan_check_windows_binary(windows.${program}.ImportsOnlySystemDlls ${program})
 endforeach()
-# The program opens its own windows and no console; the headless one writes to its console.
+# The program opens its own windows and no console; the headless one and the terminal tool
+# write to their console.
 ostrevan_check_windows_binary(windows.Ostrevan.IsAWindowedProgram Ostrevan
                               SUBSYSTEM "Windows GUI")
-ostrevan_check_windows_binary(windows.ostrevan-headless.IsAConsoleProgram ostrevan-headless
-                              SUBSYSTEM "Windows CUI")
+foreach(program ostrevan-headless ostrevan-cli)
+    ostrevan_check_windows_binary(windows.${program}.IsAConsoleProgram ${program}
+                                  SUBSYSTEM "Windows CUI")
+endforeach()
 foreach(target IN LISTS OSTREVAN_SIM_DRIVER_TARGETS)
     string(REPLACE "ostrevan_sim_" "" base ${target})
     ostrevan_check_windows_binary(windows.${base}.ExportsItsSevenOperationsUndecorated ${target}

@@ -1,19 +1,21 @@
 # Static check of the shipped folder, run as a test:
 #   cmake -DDIST=<build>/dist -DOBJDUMP=<mingw objdump> -P CheckDistribution.cmake
-# dist/Ostrevan holds the program without debugging information and no driver library (a
-# stand-in there would be loaded in place of the maker's); dist/demo holds all seven stand-ins; both read-mes are Windows-1250
-# text with CR LF line ends, saying what they must.
+# dist/Ostrevan holds the program and ostrevan-cli without debugging information and no
+# driver library (a stand-in there would be loaded in place of the maker's); dist/demo holds all
+# seven stand-ins; both read-mes are Windows-1250 text with CR LF line ends, saying what they must.
 cmake_minimum_required(VERSION 3.25)
 set(libraries KXDCOM.DLL KXD204.DLL KXD310.DLL KXD320.DLL KXD330.DLL KXDMCOM.DLL KXD340Q.DLL)
 
-if(NOT EXISTS ${DIST}/Ostrevan/Ostrevan.exe)
-    message(FATAL_ERROR "no Ostrevan.exe in ${DIST}/Ostrevan")
-endif()
-execute_process(COMMAND ${OBJDUMP} -h ${DIST}/Ostrevan/Ostrevan.exe OUTPUT_VARIABLE sections
-                RESULT_VARIABLE failed)
-if(failed OR sections MATCHES "\\.debug_")
-    message(FATAL_ERROR "${DIST}/Ostrevan/Ostrevan.exe: no image, or debugging information in it")
-endif()
+foreach(program Ostrevan.exe ostrevan-cli.exe)
+    if(NOT EXISTS ${DIST}/Ostrevan/${program})
+        message(FATAL_ERROR "no ${program} in ${DIST}/Ostrevan")
+    endif()
+    execute_process(COMMAND ${OBJDUMP} -h ${DIST}/Ostrevan/${program} OUTPUT_VARIABLE sections
+                    RESULT_VARIABLE failed)
+    if(failed OR sections MATCHES "\\.debug_")
+        message(FATAL_ERROR "${DIST}/Ostrevan/${program}: no image, or debugging information in it")
+    endif()
+endforeach()
 file(GLOB shipped RELATIVE ${DIST}/Ostrevan ${DIST}/Ostrevan/*)
 foreach(name IN LISTS shipped)
     string(TOUPPER "${name}" upper)
@@ -59,5 +61,6 @@ function(check_windows_text file)
 endfunction()
 
 check_windows_text(${DIST}/Ostrevan/CTIMNE.TXT ${libraries} "Ostrevan.ini" "zapisovatelná"
-                   "Ostrevan_Napoveda.pdf" "aktuální složky" "knihovny ovladačů")
+                   "Ostrevan_Napoveda.pdf" "aktuální složky" "knihovny ovladačů"
+                   "ostrevan-cli.exe" "UTF-8")
 check_windows_text(${DIST}/demo/CTIMNE.TXT "náhradní knihovny")

@@ -61,7 +61,8 @@ Volby příkazů:
 Každá volba smí být uvedena jen jednou. Čísla ve volbách jsou desítková, nebo
 šestnáctková s předponou 0x, x nebo $ (např. --address 0x10). Profil má tvar,
 jaký vypíše config read: klíče ve svých oddílech, čísla desítková (negace
-a pocatecni_stav také 0x...), v UTF-8 nebo Windows-1250.
+a pocatecni_stav také 0x...), v UTF-8 nebo Windows-1250. Přesměrovaný výstup
+(do souboru nebo roury) je v kódování UTF-8.
 
 Návratové kódy:
   0    v pořádku

@@ -1,7 +1,8 @@
 #include "cli/Progress.h"
 
 #include "platform/Console.h"
-#include <cstdio>
+
+#include <iomanip>
 
 namespace ostrevan::cli {
 
@@ -22,15 +23,14 @@ void ProgressBar::Show(long done, long total, const std::string& note) {
     const long filled = done * kBarWidth / total;
     std::string bar(static_cast<std::size_t>(filled), '#');
     bar.append(static_cast<std::size_t>(kBarWidth - filled), '.');
-    std::fprintf(stderr, "\r\033[K[%s] %3ld %% %s", bar.c_str(), done * 100 / total, note.c_str());
-    std::fflush(stderr);
+    platform::StandardError() << "\r\033[K[" << bar << "] " << std::setw(3) << done * 100 / total
+                              << " % " << note << std::flush;
     drawn_ = true;
 }
 
 void ProgressBar::Clear() {
     if (drawn_) {
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
+        platform::StandardError() << "\r\033[K" << std::flush;
         drawn_ = false;
     }
 }

@@ -2,12 +2,12 @@
 #include "cli/Cli.h"
 #include "platform/Console.h"
 
-#include <iostream>
-#include <string>
-#include <vector>
-
 int main(int argc, char** argv) {
-    ostrevan::platform::InstallStopHandler();
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    return ostrevan::cli::RunCli(args, std::cout, std::cerr);
+    namespace platform = ostrevan::platform;
+    platform::InstallStopHandler();
+    const int exitCode =
+        ostrevan::cli::RunCli(platform::ProgramArguments(argc, argv), platform::StandardOutput(),
+                              platform::StandardError());
+    platform::StandardOutput().flush();
+    return exitCode;
 }

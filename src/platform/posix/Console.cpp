@@ -1,6 +1,7 @@
 #include "platform/Console.h"
 
 #include <csignal>
+#include <iostream>
 #include <unistd.h>
 
 namespace ostrevan::platform {
@@ -14,6 +15,18 @@ extern "C" void OnStopSignal(int) {
 }
 
 } // namespace
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+std::ostream& StandardOutput() {
+    return std::cout;
+}
+
+std::ostream& StandardError() {
+    return std::cerr;
+}
 
 bool StandardErrorIsTerminal() {
     return isatty(STDERR_FILENO) == 1;
