@@ -92,7 +92,14 @@ std::optional<KeyValue> ParseKeyLine(std::string_view text) {
     if (equals == std::string_view::npos || IsComment(text)) {
         return std::nullopt;
     }
-    return KeyValue{Trim(text.substr(0, equals)), Trim(text.substr(equals + 1))};
+    // A carriage return is a line break to a value, as to a written one. The last line of a
+    // text can keep one as its final byte, which must not read as part of the value: once a
+    // later write ends that line, the return becomes its terminator.
+    std::string_view value = text.substr(equals + 1);
+    if (value.ends_with('\r')) {
+        value.remove_suffix(1);
+    }
+    return KeyValue{Trim(text.substr(0, equals)), Trim(value)};
 }
 
 // Where a key stands in a text, or where it would go.

@@ -112,6 +112,17 @@ TEST_F(IniFileTest, WritesKeepEveryOtherLineByteForByte) {
                          "IP adresa=127.0.0.5\n");
 }
 
+// A file whose last line ends in a lone carriage return: the value reads the same before and
+// after a write of another key ends that line.
+TEST_F(IniFileTest, LoneCarriageReturnAtTheEndIsNoPartOfTheValue) {
+    WriteIni("[A]\nk=5\r");
+    IniFile ini(iniPath_);
+    EXPECT_EQ(ini.ReadString("A", "k", "default"), "5");
+    ini.WriteString("B", "j", "1");
+    EXPECT_EQ(ini.ReadString("A", "k", "default"), "5");
+    EXPECT_EQ(IniText(), "[A]\nk=5\r\n\n[B]\nj=1\n");
+}
+
 TEST_F(IniFileTest, FirstWriteCreatesTheFileAndEachKeyLandsAtOnce) {
     IniFile ini(iniPath_);
     EXPECT_EQ(ini.ReadString("S", "A", "none"), "none");
