@@ -92,13 +92,10 @@ std::optional<KeyValue> ParseKeyLine(std::string_view text) {
     if (equals == std::string_view::npos || IsComment(text)) {
         return std::nullopt;
     }
-    // A carriage return is a line break to a value, as to a written one. The last line of a
-    // text can keep one as its final byte, which must not read as part of the value: once a
-    // later write ends that line, the return becomes its terminator.
-    std::string_view value = text.substr(equals + 1);
-    if (value.ends_with('\r')) {
-        value.remove_suffix(1);
-    }
+    // A carriage return ends a value, as it ends one that is written. Read any other way, the
+    // returns at the end of a file's last line would be part of its value until a later write
+    // ends that line, and one of them becomes its terminator.
+    const std::string_view value = UpToLineBreak(text.substr(equals + 1));
     return KeyValue{Trim(text.substr(0, equals)), Trim(value)};
 }
 

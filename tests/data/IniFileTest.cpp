@@ -112,15 +112,17 @@ TEST_F(IniFileTest, WritesKeepEveryOtherLineByteForByte) {
                          "IP adresa=127.0.0.5\n");
 }
 
-// A file whose last line ends in a lone carriage return: the value reads the same before and
-// after a write of another key ends that line.
-TEST_F(IniFileTest, LoneCarriageReturnAtTheEndIsNoPartOfTheValue) {
-    WriteIni("[A]\nk=5\r");
+// A carriage return ends a value, so a file whose last line ends in returns reads the same
+// before and after a write of another key ends that line.
+TEST_F(IniFileTest, CarriageReturnEndsTheValue) {
+    WriteIni("[A]\nk=5\r\nm=6\rseven\nn=8\r\r\r");
     IniFile ini(iniPath_);
     EXPECT_EQ(ini.ReadString("A", "k", "default"), "5");
+    EXPECT_EQ(ini.ReadString("A", "m", "default"), "6");
+    EXPECT_EQ(ini.ReadString("A", "n", "default"), "8");
     ini.WriteString("B", "j", "1");
-    EXPECT_EQ(ini.ReadString("A", "k", "default"), "5");
-    EXPECT_EQ(IniText(), "[A]\nk=5\r\n\n[B]\nj=1\n");
+    EXPECT_EQ(ini.ReadString("A", "n", "default"), "8");
+    EXPECT_EQ(IniText(), "[A]\nk=5\r\nm=6\rseven\nn=8\r\r\r\n\n[B]\nj=1\n");
 }
 
 TEST_F(IniFileTest, FirstWriteCreatesTheFileAndEachKeyLandsAtOnce) {
