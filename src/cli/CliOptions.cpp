@@ -226,7 +226,7 @@ public:
 
 // One option of the command line: its name (and short name), whether a value follows it,
 // and how that value lands in the options. Which commands take it is the command table's.
-struct OptionSpec {
+struct OptionRow {
     const char* Names; // CLI11's form: "--help,-h"
     bool TakesValue;
     bool (*Set)(const std::string& value, CliOptions& options); // a flag gets ""
@@ -243,8 +243,8 @@ bool SetNumber(const std::string& value, std::int64_t low, std::int64_t high,
     return true;
 }
 
-const std::vector<OptionSpec>& OptionTable() {
-    static const std::vector<OptionSpec> table{
+const std::vector<OptionRow>& OptionTable() {
+    static const std::vector<OptionRow> table{
         {"--help,-h", false, [](const std::string&, CliOptions& o) { return o.Help = true; }},
         {"--json", false, [](const std::string&, CliOptions& o) { return o.Json = true; }},
         {"--trace", false, [](const std::string&, CliOptions& o) { return o.Trace = true; }},
@@ -348,15 +348,15 @@ const std::vector<OptionSpec>& OptionTable() {
 }
 
 // The long name of an option: "--help" of "--help,-h".
-std::string LongName(const OptionSpec& spec) {
-    const std::string names = spec.Names;
+std::string LongName(const OptionRow& row) {
+    const std::string names = row.Names;
     return names.substr(0, names.find(','));
 }
 
 bool IsKnownOption(const std::string& name) {
     const auto& table = OptionTable();
     return std::any_of(table.begin(), table.end(),
-                       [&](const OptionSpec& spec) { return LongName(spec) == name; });
+                       [&](const OptionRow& row) { return LongName(row) == name; });
 }
 
 // "--rate=" is a value left empty; the parser would take the next argument in its place.
@@ -378,9 +378,9 @@ bool RefuseEmptyValues(const std::vector<std::string>& args, std::string& error)
 // The commands of the table as CLI11 subcommands, a two-word command as a subcommand of its
 // first word; each command's operand as its positional argument.
 void AddCommands(CLI::App& app, CliOptions& options) {
-    for (const CommandSpec& spec : CommandTable()) {
+    for (const CommandRow& row : CommandTable()) {
         CLI::App* node = &app;
-        std::string_view rest = spec.Words;
+        std::string_view rest = row.Words;
         while (!rest.empty()) {
             const std::size_t blank = std::min(rest.find(' '), rest.size());
             const std::string word(rest.substr(0, blank));
@@ -393,7 +393,7 @@ void AddCommands(CLI::App& app, CliOptions& options) {
             }
             node = child != nullptr ? child : node->add_subcommand(word);
         }
-        if (!spec.Operand.empty()) {
+        if (!row.Operand.empty()) {
             node->add_option("operand", options.Operand);
         }
     }
@@ -431,14 +431,14 @@ std::string LeftOverMessage(const std::string& arg, const std::string& words) {
 
 // An option of one command given with another.
 bool CheckOwners(const CLI::App& app, const std::string& words, std::string& error) {
-    for (const OptionSpec& spec : OptionTable()) {
-        const std::string name = LongName(spec);
+    for (const OptionRow& row : OptionTable()) {
+        const std::string name = LongName(row);
         if (app.get_option(name)->count() == 0) {
             continue;
         }
         std::string owners;
         bool owned = false;
-        for (const CommandSpec& command : CommandTable()) {
+        for (const CommandRow& command : CommandTable()) {
             if (std::find(command.Options.begin(), command.Options.end(), name) !=
                 command.Options.end()) {
                 owners += (owners.empty() ? "" : " nebo ") + std::string(command.Words);
@@ -457,8 +457,8 @@ bool CheckOwners(const CLI::App& app, const std::string& words, std::string& err
 std::string MismatchMessage(const CLI::App& app, const CLI::ArgumentMismatch& mismatch) {
     const std::string what = mismatch.what();
     const std::string name = what.substr(0, what.find(':'));
-    for (const OptionSpec& spec : OptionTable()) {
-        if (LongName(spec) == name && app.get_option(name)->count() > 1) {
+    for (const OptionRow& row : OptionTable()) {
+        if (LongName(row) == name && app.get_option(name)->count() > 1) {
             return "Volba " + name + " je uvedena vícekrát.";
         }
     }
@@ -469,8 +469,8 @@ std::string MismatchMessage(const CLI::App& app, const CLI::ArgumentMismatch& mi
 
 std::vector<std::string> OptionNames() {
     std::vector<std::string> names;
-    for (const OptionSpec& spec : OptionTable()) {
-        names.push_back(LongName(spec));
+    for (const OptionRow& row : OptionTable()) {
+        names.push_back(LongName(row));
     }
     return names;
 }
@@ -483,18 +483,18 @@ bool ParseOptions(const std::vector<std::string>& args, CliOptions& options, std
     app.set_help_flag(); // the tool's own --help text (Cli.cpp)
     app.allow_extras();  // what is left over gets the tool's own message
     app.fallthrough();   // options also behind the command's words
-    for (const OptionSpec& spec : OptionTable()) {
+    for (const OptionRow& row : OptionTable()) {
         CLI::Option* option =
-            spec.TakesValue
+            row.TakesValue
                 ? app.add_option_function<std::string>(
-                      spec.Names,
-                      [&options, &spec](const std::string& value) {
-                          if (!spec.Set(value, options)) {
-                              throw OptionRefused("Neplatná hodnota volby " + LongName(spec) +
-                                                  ": " + Quoted(value) + ".");
+                      row.Names,
+                      [&options, &row](const std::string& value) {
+                          if (!row.Set(value, options)) {
+                              throw OptionRefused("Neplatná hodnota volby " + LongName(row) + ": " +
+                                                  Quoted(value) + ".");
                           }
                       })
-                : app.add_flag_callback(spec.Names, [&options, &spec] { spec.Set({}, options); });
+                : app.add_flag_callback(row.Names, [&options, &row] { row.Set({}, options); });
         option->multi_option_policy(CLI::MultiOptionPolicy::Throw);
     }
     AddCommands(app, options);
@@ -518,7 +518,7 @@ bool ParseOptions(const std::vector<std::string>& args, CliOptions& options, std
         error = LeftOverMessage(leftOver.front(), words);
         return false;
     }
-    const CommandSpec* command = FindCommand(words);
+    const CommandRow* command = FindCommand(words);
     if (words.empty()) {
         error = "Chybí příkaz (ostrevan-cli --help vypíše příkazy).";
         return false;

@@ -4,8 +4,8 @@
 
 namespace ostrevan::cli {
 
-const std::vector<CommandSpec>& CommandTable() {
-    static const std::vector<CommandSpec> table{
+const std::vector<CommandRow>& CommandTable() {
+    static const std::vector<CommandRow> table{
         {"scan", RunScan, {}, {"--rates", "--addresses", "--margin"}},
         {"diagnose", RunDiagnose, {}, {"--rates", "--addresses", "--margin"}},
         {"ports", RunPorts, {}, {}},
@@ -21,10 +21,10 @@ const std::vector<CommandSpec>& CommandTable() {
     return table;
 }
 
-const CommandSpec* FindCommand(std::string_view words) {
+const CommandRow* FindCommand(std::string_view words) {
     const auto& table = CommandTable();
     const auto found = std::find_if(table.begin(), table.end(),
-                                    [&](const CommandSpec& spec) { return spec.Words == words; });
+                                    [&](const CommandRow& row) { return row.Words == words; });
     return found == table.end() ? nullptr : &*found;
 }
 

@@ -10,7 +10,7 @@
 
 namespace ostrevan::cli {
 
-struct CommandSpec {
+struct CommandRow {
     std::string_view Words; // "config write": a command, or a command and its subcommand
     int (*Run)(const CommandContext& context);
     // The operand's name in the message when it is missing ("soubor profilu"); empty for a
@@ -21,9 +21,9 @@ struct CommandSpec {
     std::vector<std::string_view> Options;
 };
 
-const std::vector<CommandSpec>& CommandTable();
+const std::vector<CommandRow>& CommandTable();
 
 // The row of the command with these words, or nullptr.
-const CommandSpec* FindCommand(std::string_view words);
+const CommandRow* FindCommand(std::string_view words);
 
 } // namespace ostrevan::cli

@@ -78,7 +78,7 @@ void ExpectSameOptions(const CliOptions& actual, const CliOptions& expected,
 // help text must name every command and option that the tool's tables know.
 TEST(CliHelp, NamesEveryCommandAndOptionOfTheTables) {
     const std::string help = HelpText();
-    for (const CommandSpec& command : CommandTable()) {
+    for (const CommandRow& command : CommandTable()) {
         EXPECT_NE(help.find("\n  " + std::string(command.Words) + ' '), std::string::npos)
             << command.Words;
     }
