@@ -1,9 +1,6 @@
 #include "platform/ModuleFolder.h"
 
-#include "WideText.h"
-
-#include <vector>
-#include <windows.h>
+#include "ModuleFileName.h"
 
 namespace ostrevan::platform {
 
@@ -19,21 +16,7 @@ std::string ModuleFolder() {
                            reinterpret_cast<LPCWSTR>(&kAnchor), &module) == 0) {
         return {};
     }
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) {
-            return {};
-        }
-        // A full buffer means the path was cut short.
-        if (length < buffer.size()) {
-            const std::string path = win32::Narrow(std::wstring(buffer.data(), length));
-            const auto separator = path.find_last_of("\\/");
-            return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
-        }
-        buffer.resize(buffer.size() * 2);
-    }
+    return win32::FolderOf(win32::ModuleFileName(module));
 }
 
 } // namespace ostrevan::platform
