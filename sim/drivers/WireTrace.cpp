@@ -1,5 +1,7 @@
 #include "drivers/WireTrace.h"
 
+#include "platform/Clock.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +17,7 @@ std::string UtcNow() {
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
         1000;
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm utc{};
-#ifdef _WIN32
-    gmtime_s(&utc, &seconds);
-#else
-    gmtime_r(&seconds, &utc);
-#endif
+    const std::tm utc = platform::UtcTime(seconds);
     char text[96]; // room for any year the int fields can hold
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,

@@ -1,5 +1,6 @@
 #include "cli/Trace.h"
 
+#include "platform/Clock.h"
 #include "transaction/Transact.h"
 
 #include <chrono>
@@ -26,12 +27,7 @@ std::string TimeOfDay() {
     const auto millis =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
         1000;
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &seconds);
-#else
-    localtime_r(&seconds, &local);
-#endif
+    const std::tm local = platform::LocalTime(seconds);
     char text[32];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min,
                   local.tm_sec, static_cast<int>(millis));
