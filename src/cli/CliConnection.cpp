@@ -3,6 +3,7 @@
 #include "data/IniFileAccess.h"
 #include "driver/KXDxxx.h"
 #include "driver/ParamText.h"
+#include "platform/Environment.h"
 #include "transaction/LinkSettings.h"
 
 #include <algorithm>
@@ -14,14 +15,6 @@ namespace {
 
 bool IsCom(std::uint8_t type) {
     return type == kInterfaceCom || type == kInterfaceModbusCom;
-}
-
-void SetEnvironment(const std::string& name, const std::string& value) {
-#ifdef _WIN32
-    _putenv_s(name.c_str(), value.c_str());
-#else
-    setenv(name.c_str(), value.c_str(), 1);
-#endif
 }
 
 } // namespace
@@ -95,7 +88,7 @@ bool BuildData(const CliOptions& options, TData& data, std::string& error) {
     if (options.Device) {
         // The serial libraries give KXD_COM<n> precedence over the mapping file, and they
         // read it at every connection: this run's device, for this run only.
-        SetEnvironment("KXD_COM" + std::to_string(data.ComPort), *options.Device);
+        platform::SetEnvironmentValue("KXD_COM" + std::to_string(data.ComPort), *options.Device);
     }
     if (data.InterfaceType == kInterfaceLan && !IsIpv4Address(data.IpAddress)) {
         error = "Neplatná IP adresa";
