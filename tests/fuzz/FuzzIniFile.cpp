@@ -12,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string file = "memory/Ostrevan.ini";
     FuzzedDataProvider in(data, size);
     fuzzini::CheckWrites(
-        in, file,
-        [](const std::string& contents, bool present) {
-            fuzzini::SetMemoryFile(file, present ? std::optional(contents) : std::nullopt);
+        in, file, "memory/original.ini",
+        [](const std::string& path, const std::string& contents, bool present) {
+            fuzzini::SetMemoryFile(path, present ? std::optional(contents) : std::nullopt);
         },
         [] { return fuzzini::MemoryFile(file).value_or(""); }, 4);
     return 0;

@@ -27,6 +27,7 @@ public:
         std::filesystem::remove_all(path_, ignored);
     }
     std::string File() const { return path_ + "/Ostrevan.ini"; }
+    std::string OriginalCopy() const { return path_ + "/original.ini"; }
 
 private:
     std::string path_;
@@ -46,11 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string file = folder.File();
     FuzzedDataProvider in(data, size);
     fuzzini::CheckWrites(
-        in, file,
-        [&file](const std::string& contents, bool present) {
-            std::filesystem::remove(file);
+        in, file, folder.OriginalCopy(),
+        [](const std::string& path, const std::string& contents, bool present) {
+            std::filesystem::remove(path);
             if (present) {
-                std::ofstream(file, std::ios::binary) << contents;
+                std::ofstream(path, std::ios::binary) << contents;
             }
         },
         [&file] { return Contents(file); }, 1);

@@ -2,6 +2,11 @@
 // holds the file: a key written reads back as written, every other key of the file reads as
 // before, and a write that fails leaves the file byte for byte as it was. The targets give
 // the file's place and how to read its bytes back.
+//
+// After each write the written key is read back, and one more key that the input picks: any
+// key of the file or of the input can be that one, so the fuzzer reaches each of them, and an
+// input costs a few reads instead of one read of every key after every write (which held the
+// targets to a few thousand inputs a second).
 #pragma once
 
 #include "data/IniFile.h"
@@ -11,6 +16,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -62,67 +68,84 @@ inline void CollectNames(const std::string& contents, std::vector<std::string>& 
     }
 }
 
-// A section and key as the file compares them: their Windows-1250 bytes without case.
-struct Name {
-    std::string Section;
-    std::string Key;
-    std::string SectionBytes;
-    std::string KeyBytes;
+// Section or key names as the file compares them: their Windows-1250 bytes without case.
+// same[i] lists the names that the file takes for name i (itself among them).
+struct NameList {
+    std::vector<std::string> Text;
+    std::vector<std::vector<std::size_t>> Same;
 
-    Name(std::string section, std::string key)
-        : Section(std::move(section)), Key(std::move(key)),
-          SectionBytes(text::EncodeCp1250(Section)), KeyBytes(text::EncodeCp1250(Key)) {}
-    bool Same(const Name& other) const {
-        return text::EqualIgnoreCaseCp1250(SectionBytes, other.SectionBytes) &&
-               text::EqualIgnoreCaseCp1250(KeyBytes, other.KeyBytes);
+    explicit NameList(std::vector<std::string> text) : Text(std::move(text)), Same(Text.size()) {
+        std::vector<std::string> bytes;
+        for (const auto& name : Text) {
+            bytes.push_back(text::EncodeCp1250(name));
+        }
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            for (std::size_t j = 0; j < bytes.size(); ++j) {
+                if (text::EqualIgnoreCaseCp1250(bytes[i], bytes[j])) {
+                    Same[i].push_back(j);
+                }
+            }
+        }
     }
 };
 
 inline constexpr std::string_view kMissing = "\x01missing";
 
-// The file's contents come first in the input; store puts them in place (or leaves the file
-// missing when told so); then up to maxWrites keys are written and checked.
+// The file's contents come first in the input; store puts them in place at a path (or leaves
+// the file missing when told so). They go to the file under test and to a copy that is never
+// written, which tells what a key that no write touched must read as. Then up to maxWrites
+// keys are written and checked.
 inline void CheckWrites(FuzzedDataProvider& in, const std::string& file,
-                        const std::function<void(const std::string& contents, bool present)>& store,
+                        const std::string& originalCopy,
+                        const std::function<void(const std::string& path,
+                                                 const std::string& contents, bool present)>& store,
                         const std::function<std::string()>& contents, int maxWrites) {
     const std::string initial = in.ConsumeRandomLengthString(2048);
-    store(initial, in.ConsumeIntegralInRange(0, 7) != 0);
+    const bool present = in.ConsumeIntegralInRange(0, 7) != 0;
+    store(file, initial, present);
+    store(originalCopy, initial, present);
     std::vector<std::string> sections;
     std::vector<std::string> keys;
     CollectNames(initial, sections, keys);
     sections.push_back(Clean(in.ConsumeRandomLengthString(12), true));
     keys.push_back(Clean(in.ConsumeRandomLengthString(12), true));
 
-    // What each watched name must read as: at first what the file gave, then after each write
-    // the written value for its own name and the same as before for every other.
-    std::vector<Name> watched;
-    for (const auto& section : sections) {
-        for (const auto& key : keys) {
-            watched.emplace_back(section, key);
-        }
-    }
+    // Every section with every key is watched; name i is section i / K with key i % K.
+    const NameList watchedSections(std::move(sections));
+    const NameList watchedKeys(std::move(keys));
+    const std::size_t keyCount = watchedKeys.Text.size();
+    const std::size_t watched = watchedSections.Text.size() * keyCount;
     IniFile ini(file);
-    std::vector<std::string> expected;
-    for (const Name& name : watched) {
-        expected.push_back(ini.ReadString(name.Section, name.Key, kMissing));
-    }
+    const IniFile original(originalCopy);
+    // The last value written under each watched name.
+    std::vector<std::optional<std::string>> written(watched);
+    const auto readsAsExpected = [&](std::size_t i) {
+        const std::string& section = watchedSections.Text[i / keyCount];
+        const std::string& key = watchedKeys.Text[i % keyCount];
+        const std::string expected =
+            written[i] ? *written[i] : original.ReadString(section, key, kMissing);
+        return ini.ReadString(section, key, kMissing) == expected;
+    };
+    const auto pick = [&] { return in.ConsumeIntegralInRange<std::size_t>(0, watched - 1); };
     for (int write = 0; write < maxWrites && in.remaining_bytes() > 0; ++write) {
-        const Name& written =
-            watched[in.ConsumeIntegralInRange<std::size_t>(0, watched.size() - 1)];
+        const std::size_t target = pick();
+        const std::size_t section = target / keyCount;
+        const std::size_t key = target % keyCount;
         const std::string value = Clean(in.ConsumeRandomLengthString(24), false);
         const std::string old = contents();
         try {
-            ini.WriteString(written.Section, written.Key, value);
+            ini.WriteString(watchedSections.Text[section], watchedKeys.Text[key], value);
         } catch (const EIniFileError&) {
             Require(contents() == old);
             continue;
         }
-        for (std::size_t i = 0; i < watched.size(); ++i) {
-            if (watched[i].Same(written)) {
-                expected[i] = value;
+        for (const std::size_t sameSection : watchedSections.Same[section]) {
+            for (const std::size_t sameKey : watchedKeys.Same[key]) {
+                written[sameSection * keyCount + sameKey] = value;
             }
-            Require(ini.ReadString(watched[i].Section, watched[i].Key, kMissing) == expected[i]);
         }
+        Require(readsAsExpected(target));
+        Require(readsAsExpected(pick()));
     }
 }
 
