@@ -18,9 +18,6 @@
 
 namespace ostrevan::wingui {
 
-inline const std::wstring kMainWindowName = L"Form1";
-inline const std::wstring kMainCaption = L" QV-815A, QV-817A  -  nastavení modulu";
-
 class ProgramFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -56,8 +53,7 @@ std::wstring WaitForText(HWND control, const std::vector<std::wstring>& wanted,
 std::wstring WaitForTextStarting(HWND control, const std::wstring& prefix,
                                  std::chrono::milliseconds limit = kWindowWait);
 
-// UTF-8 for failure messages.
-std::string Utf8(const std::wstring& text);
+// UTF-8 for failure messages (one text: WindowFinder.h).
 std::string Utf8(const std::vector<std::wstring>& texts);
 
 } // namespace ostrevan::wingui

@@ -14,6 +14,10 @@
 
 namespace ostrevan::wingui {
 
+// The main window's component name and caption.
+inline const std::wstring kMainWindowName = L"Form1";
+inline const std::wstring kMainCaption = L" QV-815A, QV-817A  -  nastavení modulu";
+
 class ProgramUnderTest {
 public:
     // Copies from the folder of the running test program and, when settings is not empty,

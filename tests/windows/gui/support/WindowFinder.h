@@ -19,6 +19,8 @@ std::wstring ComponentName(HWND window);
 std::wstring ClassName(HWND window);
 // WM_GETTEXT, which the system carries across processes; empty when the window does not answer.
 std::wstring WindowText(HWND window);
+// A text in UTF-8, for messages.
+std::string Utf8(const std::wstring& text);
 
 // Visible top-level windows of the process, in z-order.
 std::vector<HWND> VisibleTopLevelWindows(DWORD processId);
