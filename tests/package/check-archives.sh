@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Unpacks the archives of scripts/package into a fresh folder whose name has Czech letters and
 # a blank, as a technician would, and checks there that the Linux folder runs on its own: the
-# program starts (offscreen) with Debian's Qt plug-in and stays up, ostrevan-cli --help
+# program starts (offscreen) with Debian's Qt plug-in and stays up, its main window is shown
+# with its caption on a virtual X screen, ostrevan-cli --help
 # runs, ostrevan-cli identify reaches the emulator of the folder over UDP 127.0.0.1, the
 # manual page and the completion come from the tool. For both archives: no file carries
 # debugging information or refers to the build tree, and SHA256SUMS holds.
@@ -121,5 +122,28 @@ if ! kill -0 "$program_pid" 2>/dev/null; then
 fi
 grep -q '"/usr/lib/.*/qt6/plugins/platforms/libqoffscreen.so" loaded library' "$work/program.txt" ||
     fail "the offscreen plug-in did not come from Debian's Qt: $(tail -20 "$work/program.txt")"
+
+# The main window on a virtual X screen, as the window system sees it: mapped, with its caption.
+main_window_shown() {
+    local id
+    "$1" &
+    local pid=$!
+    for _ in $(seq 600); do
+        id=$(xwininfo -root -tree | awk '/" QV-815A, QV-817A  -  nastavení modulu":/ { print $1; exit }')
+        if [ -n "$id" ] && xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then
+            kill "$pid"
+            return 0
+        fi
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    kill "$pid"
+    return 1
+}
+# xvfb-run passes no exported function on (its shell drops them): the body goes along.
+(cd "$work" && QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" \
+    bash -c "$(declare -f main_window_shown); main_window_shown \"\$1\"" _ "$linux/Ostrevan" \
+    >"$work/window.txt" 2>&1) ||
+    fail "no main window on a virtual X screen: $(tail -20 "$work/window.txt")"
 
 [ "$failures" -eq 0 ] && echo "Archives checked." || exit 1
