@@ -9,21 +9,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 package=$root/build/package
-work=$(mktemp -d)
-emulator_pid=""
-program_pid=""
-cleanup() {
-    [ -z "$emulator_pid" ] || kill "$emulator_pid" 2>/dev/null || true
-    [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true
-    wait
-    rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+# shellcheck source=tests/package/checks.sh
+source "$root/tests/package/checks.sh"
 
 (cd "$package" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS"
 
@@ -91,26 +78,14 @@ grep -qxF "Path=$linux" "$entry" || fail "desktop entry: $(grep '^Path=' "$entry
 cmp -s "$linux/ostrevan.png" "$work/data/icons/hicolor/256x256/apps/ostrevan.png" || fail "icon not installed"
 
 # identify against the folder's own emulator, over UDP on 127.0.0.1.
-"$linux/ostrevan-emulator" --plain --quiet --state-dir "$work" >"$work/emulator.txt" 2>&1 &
-emulator_pid=$!
-for _ in $(seq 1200); do
-    grep -q '^READY' "$work/emulator.txt" && break
-    kill -0 "$emulator_pid" 2>/dev/null || break
-    sleep 0.1
-done
-port=$(sed -nE 's/^UDP 127\.0\.0\.1:([0-9]+)$/\1/p' "$work/emulator.txt")
-if [ -z "$port" ]; then
-    fail "the emulator did not start: $(cat "$work/emulator.txt")"
-elif ! (cd "$work" && "$linux/ostrevan-cli" --interface lan --ip 127.0.0.1 --port "$port" \
-    identify >"$work/identify.txt" 2>&1) || ! grep -q 'QV-815A' "$work/identify.txt"; then
-    fail "ostrevan-cli identify: $(cat "$work/identify.txt")"
-fi
+check_identify "$linux/ostrevan-emulator" "$linux/ostrevan-cli"
 
 # The program with Debian's offscreen plug-in; it keeps running in its main window until it
 # is ended, so it is ended once its window is up (or it has stopped of itself).
 (cd "$work" && QT_QPA_PLATFORM=offscreen QT_DEBUG_PLUGINS=1 exec "$linux/Ostrevan" \
     >"$work/program.txt" 2>&1) &
 program_pid=$!
+background_pids+=("$program_pid")
 for _ in $(seq 1200); do
     kill -0 "$program_pid" 2>/dev/null || break
     grep -q 'libqoffscreen.so" loaded library' "$work/program.txt" && break

@@ -18,19 +18,8 @@ emulator=$root/build/default/bin/ostrevan-emulator
 # Wine takes the host's paths and arguments in the locale's encoding.
 export LC_ALL=C.UTF-8
 
-work=$(mktemp -d)
-emulator_pid=""
-cleanup() {
-    [ -z "$emulator_pid" ] || kill "$emulator_pid" 2>/dev/null || true
-    wait
-    rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+# shellcheck source=tests/package/checks.sh
+source "$root/tests/package/checks.sh"
 
 here="$work/Zkouška balíčku"
 mkdir -p "$here"
@@ -38,28 +27,15 @@ unzip -q "$archive" -d "$here"
 program_folder=$(echo "$here"/Ostrevan-*-win32/Ostrevan)
 cp "$program_folder"/../demo/*.DLL "$program_folder/"
 
-cli() {
+ostrevan_cli_exe() {
     (cd "$work" && "$wine_scripts/wine-run" "$prefix" "$program_folder/ostrevan-cli.exe" "$@")
 }
 
-cli --help >"$work/help.txt" 2>&1 || fail "ostrevan-cli.exe --help: $(head -5 "$work/help.txt")"
+ostrevan_cli_exe --help >"$work/help.txt" 2>&1 || fail "ostrevan-cli.exe --help: $(head -5 "$work/help.txt")"
 grep -q "^Použití: ostrevan-cli" "$work/help.txt" ||
     fail "ostrevan-cli.exe --help is not the Czech help in UTF-8: $(head -3 "$work/help.txt")"
 
-"$emulator" --plain --quiet --state-dir "$work" >"$work/emulator.txt" 2>&1 &
-emulator_pid=$!
-for _ in $(seq 1200); do
-    grep -q '^READY' "$work/emulator.txt" && break
-    kill -0 "$emulator_pid" 2>/dev/null || break
-    sleep 0.1
-done
-port=$(sed -nE 's/^UDP 127\.0\.0\.1:([0-9]+)$/\1/p' "$work/emulator.txt")
-if [ -z "$port" ]; then
-    fail "the emulator did not start: $(cat "$work/emulator.txt")"
-elif ! cli --interface lan --ip 127.0.0.1 --port "$port" identify >"$work/identify.txt" 2>&1 ||
-    ! grep -q 'QV-815A' "$work/identify.txt"; then
-    fail "ostrevan-cli.exe identify: $(cat "$work/identify.txt")"
-fi
+check_identify "$emulator" ostrevan_cli_exe
 
 "$wine_scripts/wine-gui-run" "$gui_prefix" "$check_program" "$program_folder/Ostrevan.exe" \
     >"$work/program.txt" 2>&1 || fail "Ostrevan.exe: $(tail -5 "$work/program.txt")"
