@@ -38,8 +38,8 @@ foreach(program ostrevan-headless ostrevan-cli)
     ostrevan_check_windows_binary(windows.${program}.IsAConsoleProgram ${program}
                                   SUBSYSTEM "Windows CUI")
 endforeach()
-foreach(target IN LISTS OSTREVAN_SIM_DRIVER_TARGETS)
-    string(REPLACE "ostrevan_sim_" "" base ${target})
+foreach(target IN LISTS OSTREVAN_DRIVER_LIBRARY_TARGETS)
+    string(REGEX REPLACE "^ostrevan_(kxd|sim)_" "" base ${target})
     ostrevan_check_windows_binary(windows.${base}.ExportsItsSevenOperationsUndecorated ${target}
                                   BASE ${base})
 endforeach()

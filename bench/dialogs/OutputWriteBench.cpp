@@ -101,8 +101,8 @@ public:
 
 private:
     static std::vector<std::uint8_t> Datagram(const item::ItemRequest& request) {
-        const sim::Request frame{kAddress, request.command, request.param, request.data};
-        return sim::lan::Encode({1, kBaud, sim::torlink2::EncodeRequest(frame, 1)});
+        const wire::Request frame{kAddress, request.command, request.param, request.data};
+        return wire::lan::Encode({1, kBaud, wire::torlink2::EncodeRequest(frame, 1)});
     }
     bool Exchange(const std::vector<std::uint8_t>& datagram) {
         if (send(fd_, datagram.data(), datagram.size(), 0) < 0) {

@@ -41,7 +41,7 @@ constexpr std::uint32_t kTimeoutMs = 1000;
 constexpr int kPollMs = 1000;
 
 // The status register read: a request every poll of the status dialog sends.
-const ostrevan::sim::Request kRequest{kAddress, ostrevan::command::kReadStatus, 0, {}};
+const ostrevan::wire::Request kRequest{kAddress, ostrevan::command::kReadStatus, 0, {}};
 
 struct Emulator {
     std::string dir;
@@ -154,8 +154,8 @@ public:
 private:
     int fd_ = -1;
     bool ok_ = false;
-    std::vector<std::uint8_t> datagram_ =
-        ostrevan::sim::lan::Encode({1, kBaud, ostrevan::sim::torlink2::EncodeRequest(kRequest, 1)});
+    std::vector<std::uint8_t> datagram_ = ostrevan::wire::lan::Encode(
+        {1, kBaud, ostrevan::wire::torlink2::EncodeRequest(kRequest, 1)});
     std::array<std::uint8_t, 256> buffer_{};
 };
 
@@ -183,7 +183,7 @@ public:
         }
         std::size_t got = 0;
         pollfd readable{fd_, POLLIN, 0};
-        while (got < ostrevan::sim::torlink2::kReplyLength) {
+        while (got < ostrevan::wire::torlink2::kReplyLength) {
             if (poll(&readable, 1, kPollMs) <= 0) {
                 return false;
             }
@@ -196,7 +196,7 @@ public:
 private:
     int fd_ = -1;
     bool ok_ = false;
-    std::vector<std::uint8_t> frame_ = ostrevan::sim::torlink2::EncodeRequest(kRequest, 1);
+    std::vector<std::uint8_t> frame_ = ostrevan::wire::torlink2::EncodeRequest(kRequest, 1);
     std::array<std::uint8_t, 64> buffer_{};
 };
 

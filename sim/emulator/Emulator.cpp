@@ -8,11 +8,11 @@
 #include "emulator/UdpEndpoint.h"
 #include "module/Module.h"
 #include "module/ModuleStore.h"
+#include "module/Responder.h"
 #include "module/StatusCommands.h"
 #include "wire/FrameSplitter.h"
 #include "wire/LanDatagram.h"
 #include "wire/ModbusRtu.h"
-#include "wire/Responder.h"
 
 #include <algorithm>
 #include <array>
@@ -103,7 +103,7 @@ public:
                                    options.module.name)
                      : ModuleStore(options.module.name)),
           module_(LoadModule()), display_(Display::For(out, options.plain, options.quiet)),
-          splitter_(Direction::Request, {Protocol::Torlink2, Protocol::ModbusRtu}) {
+          splitter_(wire::Direction::Request, {Protocol::Torlink2, Protocol::ModbusRtu}) {
         for (const auto& rule : options.faults.refusals) {
             module_.Faults().refusals.Add(rule);
         }
@@ -267,8 +267,8 @@ private:
             }
             // The converter's serial side runs at the rate the datagram names; Torlink-2
             // lines carry no parity.
-            auto bytes = ServeFrame(Frame{Protocol::Torlink2, datagram->frame}, datagram->baud,
-                                    LineParity::None, "udp " + PeerText(peer));
+            auto bytes = ServeFrame(wire::Frame{Protocol::Torlink2, datagram->frame},
+                                    datagram->baud, LineParity::None, "udp " + PeerText(peer));
             if (!bytes.empty()) {
                 Queue(PendingReply{
                     {},
@@ -280,8 +280,8 @@ private:
     }
 
     // Lets the module answer one frame; returns the bytes to send back (after the faults).
-    std::vector<std::uint8_t> ServeFrame(const Frame& frame, std::uint32_t baud, LineParity parity,
-                                         std::string transport) {
+    std::vector<std::uint8_t> ServeFrame(const wire::Frame& frame, std::uint32_t baud,
+                                         LineParity parity, std::string transport) {
         const LineSettings activeLine = module_.ActiveLine();
         const std::uint8_t activeAddress = module_.Active().Address;
         const Millis now = Now();
@@ -349,7 +349,7 @@ private:
     PtyEndpoint pty_;
     std::unique_ptr<UdpEndpoint> udp_;
     CommandInput input_{STDIN_FILENO};
-    FrameSplitter splitter_;
+    wire::FrameSplitter splitter_;
     Clock::time_point lastPtyBytes_{};
     std::deque<PendingReply> pending_;
     std::vector<ExchangeRecord> records_;

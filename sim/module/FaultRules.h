@@ -12,7 +12,7 @@
 // status, and counts as a match for each of them.
 #pragma once
 
-#include "module/ModuleRequest.h"
+#include "module/WireVocabulary.h"
 
 #include <cstdint>
 #include <optional>

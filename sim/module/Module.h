@@ -12,7 +12,7 @@
 #pragma once
 
 #include "module/FaultRules.h"
-#include "module/ModuleRequest.h"
+#include "module/WireVocabulary.h"
 
 #include "data/Dekl.h"
 #include "transaction/ConfigItems.h"

@@ -4,7 +4,7 @@
 // of being served by a lenient module and passing its tests.
 #pragma once
 
-#include "module/ModuleRequest.h"
+#include "module/WireVocabulary.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 #include "cli/Progress.h"
 #include "cli/Scan.h"
 #include "cli/TerminalText.h"
-#include "drivers/DriverCodes.h"
+#include "kxd/ErrorTexts.h"
 #include "transaction/LinkSettings.h"
 
 #include <algorithm>
@@ -18,8 +18,6 @@
 namespace ostrevan::cli {
 
 namespace {
-
-namespace code = sim::code;
 
 enum class Cause { Answers, Device, Connection, Silence, NoValidFrame, Exception, Other };
 

@@ -2,7 +2,7 @@
 // read the way the serial libraries beside the tool read it. Opens no device.
 #include "cli/Command.h"
 #include "cli/TerminalText.h"
-#include "drivers/SerialPortList.h"
+#include "kxd/SerialPortList.h"
 #include "platform/ExecutablePath.h"
 
 #include <string>
@@ -11,31 +11,31 @@ namespace ostrevan::cli {
 
 namespace {
 
-const char* SourceJsonName(sim::PortSource source) {
+const char* SourceJsonName(kxd::PortSource source) {
     switch (source) {
-    case sim::PortSource::Environment:
+    case kxd::PortSource::Environment:
         return "environment";
-    case sim::PortSource::MappingFile:
+    case kxd::PortSource::MappingFile:
         return "mapping_file";
-    case sim::PortSource::Default:
+    case kxd::PortSource::Default:
         break;
     }
     return "default";
 }
 
-std::string SourceLabel(const sim::SerialPortEntry& entry) {
+std::string SourceLabel(const kxd::SerialPortEntry& entry) {
     switch (entry.source) {
-    case sim::PortSource::Environment:
+    case kxd::PortSource::Environment:
         return "proměnná KXD_COM" + std::to_string(entry.com);
-    case sim::PortSource::MappingFile:
-        return std::string(sim::kPortMapFileName);
-    case sim::PortSource::Default:
+    case kxd::PortSource::MappingFile:
+        return std::string(kxd::kPortMapFileName);
+    case kxd::PortSource::Default:
         break;
     }
     return "výchozí";
 }
 
-std::string EntryLine(const sim::SerialPortEntry& entry) {
+std::string EntryLine(const kxd::SerialPortEntry& entry) {
     std::string line = entry.com == 0 ? "(bez COM)" : "COM" + std::to_string(entry.com);
     line.resize(std::max<std::size_t>(line.size() + 1, 10), ' ');
     line += ForTerminal(entry.device);
@@ -55,11 +55,11 @@ std::string EntryLine(const sim::SerialPortEntry& entry) {
 
 int RunPorts(const CommandContext& context) {
     const std::string folder = platform::ExecutableFolder();
-    const auto entries = sim::ListSerialPorts(folder);
-    const std::string mapFile = folder + std::string(sim::kPortMapFileName);
+    const auto entries = kxd::ListSerialPorts(folder);
+    const std::string mapFile = folder + std::string(kxd::kPortMapFileName);
     if (context.Options.Json) {
         Json ports = Json::array();
-        for (const sim::SerialPortEntry& entry : entries) {
+        for (const kxd::SerialPortEntry& entry : entries) {
             ports.push_back(
                 {{"device", entry.device},
                  {"target", entry.target.empty() ? Json(nullptr) : Json(entry.target)},
@@ -74,7 +74,7 @@ int RunPorts(const CommandContext& context) {
                     << "\n";
         return kExitOk;
     }
-    for (const sim::SerialPortEntry& entry : entries) {
+    for (const kxd::SerialPortEntry& entry : entries) {
         context.Out << EntryLine(entry) << "\n";
     }
     context.Err << "Sériových zařízení: " << entries.size() << " (mapovací soubor "

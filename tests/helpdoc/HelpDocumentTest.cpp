@@ -15,7 +15,7 @@
 #include "dialogs/RestartModulu.h"
 #include "dialogs/StatReg.h"
 #include "driver/KXDxxx.h"
-#include "drivers/DriverCodes.h"
+#include "kxd/ErrorTexts.h"
 #include "support/HeadlessApplication.h"
 #include "support/SettingsFolder.h"
 #include "ui/Menus.h"
@@ -245,7 +245,7 @@ std::set<std::string> StandInLibraryTexts() {
     for (const char* base :
          {"KXDCOM", "KXD204", "KXD310", "KXD320", "KXD330", "KXDMCOM", "KXD340Q"}) {
         for (int code = 0; code < 100; ++code) {
-            std::string text = sim::code::ErrorTextUtf8(code, sim::code::WordingFor(base));
+            std::string text = kxd::ErrorTextUtf8(code, kxd::WordingFor(base));
             if (text.rfind("Chyba ovladače č.", 0) != 0) {
                 texts.insert(std::move(text));
             }

@@ -152,7 +152,7 @@ std::vector<std::uint8_t> PtyClient::Transfer(std::span<const std::uint8_t> fram
     if (write(fd_, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) {
         return {};
     }
-    FrameSplitter splitter(Direction::Reply, {protocol});
+    wire::FrameSplitter splitter(wire::Direction::Reply, {protocol});
     const auto deadline = std::chrono::steady_clock::now() + wait;
     std::array<std::uint8_t, 256> buffer{};
     while (ReadableBefore(fd_, deadline)) {

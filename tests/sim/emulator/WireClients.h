@@ -2,7 +2,7 @@
 // on 127.0.0.1 that speaks LAN datagrams, and the pty slave opened as a serial line.
 #pragma once
 
-#include "module/ModuleRequest.h"
+#include "module/WireVocabulary.h"
 
 #include <chrono>
 #include <cstdint>

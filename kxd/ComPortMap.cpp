@@ -1,0 +1,119 @@
+#include "kxd/ComPortMap.h"
+
+#include "data/IniFileAccess.h"
+
+#include <cstdlib>
+
+namespace ostrevan::kxd {
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF"; // an editor on Windows may start with it
+
+std::string_view Trim(std::string_view s) {
+    const std::size_t first = s.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+}
+
+std::string_view Unquoted(std::string_view s) {
+    const bool quoted =
+        s.size() >= 2 && s.front() == s.back() && (s.front() == '"' || s.front() == '\'');
+    return quoted ? s.substr(1, s.size() - 2) : s;
+}
+
+// The n of "COMn" in any case; nullopt for any other name or a number out of range.
+std::optional<std::uint32_t> ComNumber(std::string_view name) {
+    if (name.size() < 4 || name.size() > 8) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        if ((name[i] & ~0x20) != "COM"[i]) {
+            return std::nullopt;
+        }
+    }
+    std::uint32_t number = 0;
+    for (const char c : name.substr(3)) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        number = number * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    if (number == 0 || number > 0xFFFF) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+} // namespace
+
+PortMap ParsePortMap(std::string_view text) {
+    if (text.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
+        text.remove_prefix(kUtf8Mark.size());
+    }
+    PortMap map;
+    while (!text.empty()) {
+        const std::size_t newline = text.find('\n');
+        std::string_view line = text.substr(0, newline);
+        text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            continue;
+        }
+        const auto port = ComNumber(Trim(line.substr(0, equals)));
+        const std::string_view device = Unquoted(Trim(line.substr(equals + 1)));
+        if (port && !device.empty()) {
+            map.emplace(*port, std::string(device)); // the first line for a port stays
+        }
+    }
+    return map;
+}
+
+PortMap ReadPortMap(const std::string& folder) {
+    if (folder.empty()) {
+        return {};
+    }
+    std::string bytes;
+    if (inifile::ReadRegularFile(folder + std::string(kPortMapFileName), bytes) !=
+        inifile::ReadResult::Ok) {
+        return {};
+    }
+    return ParsePortMap(bytes);
+}
+
+std::optional<std::string> EnvironmentComDevice(std::uint32_t port) {
+    const std::string variable = "KXD_COM" + std::to_string(port);
+    const char* device = std::getenv(variable.c_str());
+    if (device == nullptr || device[0] == '\0') {
+        return std::nullopt;
+    }
+    return std::string(device);
+}
+
+ComDevice ComPortDevice(std::uint32_t port, const std::string& mapFolder) {
+    if (auto device = EnvironmentComDevice(port)) {
+        return {std::move(*device), PortSource::Environment};
+    }
+    auto map = ReadPortMap(mapFolder);
+    if (const auto found = map.find(port); found != map.end()) {
+        return {std::move(found->second), PortSource::MappingFile};
+    }
+    return {DefaultComDevice(port), PortSource::Default};
+}
+
+std::string DefaultComDevice(std::uint32_t port) {
+#ifdef _WIN32
+    // The device namespace reaches ports above COM9 too.
+    return "\\\\.\\COM" + std::to_string(port);
+#else
+    return "/dev/ttyS" + std::to_string(port - 1);
+#endif
+}
+
+} // namespace ostrevan::kxd

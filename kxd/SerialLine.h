@@ -1,0 +1,99 @@
+// A serial device: raw 8-bit bytes at a chosen rate, parity and number of stop bits. Through
+// termios on POSIX, where it works the same on a real port, a USB adapter and a pseudo-terminal;
+// through the communications functions on Windows (\\.\COMn).
+#pragma once
+
+#include "kxd/WireVocabulary.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace ostrevan::kxd {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+// Modbus RTU keeps every character 11 bits long: two stop bits where there is no parity bit.
+enum class StopBits : std::uint8_t { One, Two };
+
+// A file descriptor on POSIX, a file HANDLE on Windows.
+#ifdef _WIN32
+using LineHandle = void*;
+inline const LineHandle kNoLine = reinterpret_cast<LineHandle>(-1);
+#else
+using LineHandle = int;
+inline constexpr LineHandle kNoLine = -1;
+#endif
+
+// Why a device could not be opened as a serial line.
+enum class LineFault : std::uint8_t {
+    None,
+    Missing,      // no such device, or no port behind its name
+    Busy,         // another program holds it
+    NotPermitted, // the user may not open it
+    Other,        // not a terminal, or it refuses the line settings
+};
+
+struct LineOpenError {
+    LineFault fault = LineFault::None;
+    // The group that owns the device, when permission was refused (POSIX; the group's number
+    // when it has no name).
+    std::string group;
+};
+
+class SerialLine {
+public:
+    SerialLine() = default;
+    ~SerialLine();
+    SerialLine(SerialLine&& other) noexcept;
+    SerialLine& operator=(SerialLine&& other) noexcept;
+    SerialLine(const SerialLine&) = delete;
+    SerialLine& operator=(const SerialLine&) = delete;
+
+    // Opens the device in raw mode at 9600 Bd, no parity; nullopt, with the reason in error,
+    // when it cannot be opened. The line is held for this program alone while it is open: an
+    // exclusive lock (flock) that other programs and other connections see, on POSIX also the
+    // terminal's exclusive mode on a real port, so that a program that takes no lock cannot
+    // open it either. Pseudo-terminals do without that mode: their far end, the emulator,
+    // keeps them open, and a program killed while holding one would leave it locked.
+    static std::optional<SerialLine> Open(const std::string& path, LineOpenError* error = nullptr);
+
+    // False for a rate termios has no constant for, or when the device, read back, does
+    // not hold the settings.
+    bool Configure(std::uint32_t baud, LineParity parity, StopBits stopBits = StopBits::One);
+    // Drops whatever arrived and was not read, so a late reply never meets a new request.
+    void DiscardInput();
+    bool WriteAll(std::span<const std::uint8_t> bytes);
+    // Waits until bytes arrive or the deadline passes. The count read; 0 at the deadline;
+    // -1 when the line failed (other end closed).
+    long ReadSome(std::span<std::uint8_t> into, SteadyTime deadline);
+
+    LineHandle Descriptor() const { return fd_; }
+
+private:
+    explicit SerialLine(LineHandle fd) : fd_(fd) {}
+    void Close();
+
+    LineHandle fd_ = kNoLine;
+    bool exclusive_ = false; // the terminal's exclusive mode was set and is cleared on close
+};
+
+#ifndef _WIN32
+struct TerminalLine {
+    std::uint32_t baud = 0;
+    LineParity parity = LineParity::None;
+    StopBits stopBits = StopBits::One;
+};
+// The rate and parity a terminal is set to. On the master side of a pseudo-terminal this
+// reads the settings the other end (the driver) gave the slave. A pseudo-terminal drops
+// PARENB, so PARODD means odd, PARENB or INPCK (input parity checking) even, else none.
+std::optional<TerminalLine> ReadTerminalLine(int fd);
+
+// The termios speed constant of a rate; false for an unknown rate.
+bool SpeedOf(std::uint32_t baud, unsigned& speed);
+#endif
+
+} // namespace ostrevan::kxd

@@ -1,0 +1,59 @@
+// A UDP socket for IPv4 datagrams, with waits bounded by a deadline.
+#pragma once
+
+#include "kxd/SerialLine.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ostrevan::kxd {
+
+// A socket descriptor on POSIX, a SOCKET on Windows; kNoSocket when there is none.
+#ifdef _WIN32
+using SocketHandle = std::uintptr_t;
+#else
+using SocketHandle = int;
+#endif
+inline constexpr SocketHandle kNoSocket = static_cast<SocketHandle>(-1);
+
+struct UdpPeer {
+    std::uint32_t address = 0; // host byte order
+    std::uint16_t port = 0;
+    bool operator==(const UdpPeer&) const = default;
+};
+
+// The dotted IPv4 text as a peer address; nullopt when it is not one.
+std::optional<std::uint32_t> ParseIpv4(const std::string& text);
+
+class UdpSocket {
+public:
+    UdpSocket() = default;
+    ~UdpSocket();
+    UdpSocket(UdpSocket&& other) noexcept;
+    UdpSocket& operator=(UdpSocket&& other) noexcept;
+    UdpSocket(const UdpSocket&) = delete;
+    UdpSocket& operator=(const UdpSocket&) = delete;
+
+    // Binds to the given local address and port (0: any free port).
+    static std::optional<UdpSocket> Bind(std::uint32_t address, std::uint16_t port);
+
+    bool SendTo(const UdpPeer& peer, std::span<const std::uint8_t> bytes);
+    // Ties the socket to one peer: Send goes there, and the kernel drops datagrams from
+    // anyone else before they are queued.
+    bool Connect(const UdpPeer& peer);
+    bool Send(std::span<const std::uint8_t> bytes);
+    // The next datagram and its sender, or nullopt at the deadline or on an error.
+    std::optional<std::vector<std::uint8_t>> ReceiveFrom(UdpPeer& from, SteadyTime deadline);
+
+    UdpPeer LocalPeer() const;
+    SocketHandle Descriptor() const { return fd_; }
+
+private:
+    explicit UdpSocket(SocketHandle fd) : fd_(fd) {}
+    SocketHandle fd_ = kNoSocket;
+};
+
+} // namespace ostrevan::kxd

@@ -1,0 +1,315 @@
+#include "kxd/SerialLine.h"
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace ostrevan::kxd {
+
+namespace {
+
+struct SpeedEntry {
+    std::uint32_t baud;
+    speed_t speed;
+};
+
+constexpr std::array<SpeedEntry, 11> kSpeeds{{{300, B300},
+                                              {600, B600},
+                                              {1200, B1200},
+                                              {2400, B2400},
+                                              {4800, B4800},
+                                              {9600, B9600},
+                                              {19200, B19200},
+                                              {38400, B38400},
+                                              {57600, B57600},
+                                              {115200, B115200},
+                                              {230400, B230400}}};
+
+// A line that never stops sending must not hold a request back forever.
+constexpr int kMostDiscardRounds = 64;
+
+int MillisUntil(SteadyTime deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+        return 0;
+    }
+    // Round up so a wait never ends a fraction of a millisecond early.
+    return static_cast<int>(left.count()) + 1;
+}
+
+// Linux gives the slave ends of pseudo-terminals these device majors (Unix98 and BSD).
+bool IsPseudoTerminal(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) {
+        return false;
+    }
+    const unsigned kind = major(info.st_rdev);
+    return (kind >= 136 && kind <= 143) || kind == 3;
+}
+
+// Whether the line took every setting Configure chose. A pseudo-terminal carries no
+// parity bit and never keeps PARENB; the far end learns the parity from the flags it does
+// keep.
+bool Holds(const termios& asked, const termios& held, bool keepsParityBit) {
+    tcflag_t control = CSIZE | CSTOPB | PARENB | PARODD | CLOCAL | CREAD | CRTSCTS;
+    if (!keepsParityBit) {
+        control &= ~static_cast<tcflag_t>(PARENB);
+    }
+    constexpr tcflag_t input =
+        IGNBRK | BRKINT | IGNPAR | PARMRK | INPCK | ISTRIP | INLCR | IGNCR | ICRNL | IXON;
+    constexpr tcflag_t local = ECHO | ECHONL | ICANON | ISIG | IEXTEN;
+    const auto same = [](tcflag_t a, tcflag_t b, tcflag_t mask) {
+        return (a & mask) == (b & mask);
+    };
+    return same(asked.c_cflag, held.c_cflag, control) && same(asked.c_iflag, held.c_iflag, input) &&
+           same(asked.c_oflag, held.c_oflag, OPOST) && same(asked.c_lflag, held.c_lflag, local) &&
+           ::cfgetispeed(&asked) == ::cfgetispeed(&held) &&
+           ::cfgetospeed(&asked) == ::cfgetospeed(&held) && asked.c_cc[VMIN] == held.c_cc[VMIN] &&
+           asked.c_cc[VTIME] == held.c_cc[VTIME];
+}
+
+LineFault FaultOfOpen(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENXIO:
+    case ENODEV:
+    case EIO: // a serial port name with no port behind it
+        return LineFault::Missing;
+    case EBUSY: // held in exclusive mode by another program
+        return LineFault::Busy;
+    case EACCES:
+    case EPERM:
+        return LineFault::NotPermitted;
+    default:
+        return LineFault::Other;
+    }
+}
+
+// The group a user must belong to for the device: its name, or its number when it has none.
+std::string OwningGroup(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return {};
+    }
+    std::vector<char> buffer(1024);
+    group entry{};
+    group* found = nullptr;
+    while (::getgrgid_r(info.st_gid, &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < (std::size_t{1} << 20)) {
+        buffer.resize(buffer.size() * 2);
+    }
+    return found != nullptr ? std::string(found->gr_name) : std::to_string(info.st_gid);
+}
+
+} // namespace
+
+bool SpeedOf(std::uint32_t baud, unsigned& speed) {
+    for (const auto& entry : kSpeeds) {
+        if (entry.baud == baud) {
+            speed = entry.speed;
+            return true;
+        }
+    }
+    return false;
+}
+
+SerialLine::~SerialLine() {
+    Close();
+}
+
+SerialLine::SerialLine(SerialLine&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), exclusive_(std::exchange(other.exclusive_, false)) {}
+
+SerialLine& SerialLine::operator=(SerialLine&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = std::exchange(other.fd_, -1);
+        exclusive_ = std::exchange(other.exclusive_, false);
+    }
+    return *this;
+}
+
+void SerialLine::Close() {
+    if (fd_ < 0) {
+        return;
+    }
+    // The mode belongs to the terminal, not to this descriptor: left set, it would outlast
+    // the close wherever something else keeps the terminal open.
+    if (exclusive_) {
+        ::ioctl(fd_, TIOCNXCL);
+    }
+    ::close(fd_); // the lock goes with the descriptor
+    fd_ = -1;
+    exclusive_ = false;
+}
+
+std::optional<SerialLine> SerialLine::Open(const std::string& path, LineOpenError* error) {
+    LineOpenError ignored;
+    LineOpenError& reason = error != nullptr ? *error : ignored;
+    reason = {};
+    if (path.empty()) {
+        reason.fault = LineFault::Missing;
+        return std::nullopt;
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason.fault = FaultOfOpen(errno);
+        if (reason.fault == LineFault::NotPermitted) {
+            reason.group = OwningGroup(path);
+        }
+        return std::nullopt;
+    }
+    SerialLine line(fd);
+    if (::isatty(fd) == 0) {
+        reason.fault = LineFault::Other;
+        return std::nullopt;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        reason.fault = errno == EWOULDBLOCK ? LineFault::Busy : LineFault::Other;
+        return std::nullopt;
+    }
+    if (!IsPseudoTerminal(fd)) {
+        line.exclusive_ = ::ioctl(fd, TIOCEXCL) == 0;
+    }
+    if (!line.Configure(9600, LineParity::None)) {
+        reason.fault = LineFault::Other;
+        return std::nullopt;
+    }
+    return line;
+}
+
+bool SerialLine::Configure(std::uint32_t baud, LineParity parity, StopBits stopBits) {
+    unsigned speed = 0;
+    termios settings{};
+    if (!SpeedOf(baud, speed) || ::tcgetattr(fd_, &settings) != 0) {
+        return false;
+    }
+    ::cfmakeraw(&settings);
+    settings.c_cflag |= CLOCAL | CREAD;
+    settings.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | PARODD | CRTSCTS);
+    // Input parity checking goes with a parity bit, parity errors are ignored without
+    // one. Besides their use on a real port, these flags tell the far end of a
+    // pseudo-terminal the parity chosen: the kernel drops PARENB there, keeping PARODD
+    // and the input flags.
+    settings.c_iflag &= ~static_cast<tcflag_t>(INPCK | IGNPAR);
+    if (parity != LineParity::None) {
+        settings.c_cflag |= PARENB;
+        settings.c_iflag |= INPCK;
+    } else {
+        settings.c_iflag |= IGNPAR;
+    }
+    if (parity == LineParity::Odd) {
+        settings.c_cflag |= PARODD;
+    }
+    if (stopBits == StopBits::Two) {
+        settings.c_cflag |= CSTOPB;
+    }
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    if (::cfsetispeed(&settings, static_cast<speed_t>(speed)) != 0 ||
+        ::cfsetospeed(&settings, static_cast<speed_t>(speed)) != 0) {
+        return false;
+    }
+    // tcsetattr succeeds when any part of a change was taken and may fail when the only
+    // change is one the line refuses (a pseudo-terminal refuses PARENB with EINVAL), so
+    // the settings read back decide, not its result.
+    ::tcsetattr(fd_, TCSANOW, &settings);
+    termios held{};
+    return ::tcgetattr(fd_, &held) == 0 && Holds(settings, held, !IsPseudoTerminal(fd_));
+}
+
+void SerialLine::DiscardInput() {
+    // Read away rather than flushed: on an empty line, as before nearly every request, that
+    // costs one call that finds nothing, and a pseudo-terminal's bytes still on their way
+    // to the queue when a flush would have come are read away too.
+    std::array<std::uint8_t, 256> sink{};
+    for (int round = 0; round < kMostDiscardRounds; ++round) {
+        const ssize_t n = ::read(fd_, sink.data(), sink.size());
+        if (n < static_cast<ssize_t>(sink.size())) {
+            break;
+        }
+    }
+}
+
+bool SerialLine::WriteAll(std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            return false;
+        }
+        pollfd waiter{fd_, POLLOUT, 0};
+        if (::poll(&waiter, 1, 1000) <= 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+long SerialLine::ReadSome(std::span<std::uint8_t> into, SteadyTime deadline) {
+    // The wait comes first: right after a request the reply has not begun to arrive, so a
+    // read before it would only fail.
+    for (;;) {
+        pollfd waiter{fd_, POLLIN, 0};
+        const int ready = ::poll(&waiter, 1, MillisUntil(deadline));
+        if (ready < 0 && errno != EINTR) {
+            return -1;
+        }
+        if (ready <= 0) {
+            if (MillisUntil(deadline) == 0) {
+                return 0;
+            }
+            continue;
+        }
+        const ssize_t n = ::read(fd_, into.data(), into.size());
+        if (n > 0) {
+            return static_cast<long>(n);
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            return -1;
+        }
+        // Ready yet nothing to read: the line reports its end (hang-up) rather than bytes.
+        if ((waiter.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            return -1;
+        }
+    }
+}
+
+std::optional<TerminalLine> ReadTerminalLine(int fd) {
+    termios settings{};
+    if (::tcgetattr(fd, &settings) != 0) {
+        return std::nullopt;
+    }
+    TerminalLine line;
+    const speed_t speed = ::cfgetospeed(&settings);
+    for (const auto& entry : kSpeeds) {
+        if (entry.speed == speed) {
+            line.baud = entry.baud;
+        }
+    }
+    if ((settings.c_cflag & PARODD) != 0) {
+        line.parity = LineParity::Odd;
+    } else if ((settings.c_cflag & PARENB) != 0 || (settings.c_iflag & INPCK) != 0) {
+        line.parity = LineParity::Even;
+    }
+    line.stopBits = (settings.c_cflag & CSTOPB) != 0 ? StopBits::Two : StopBits::One;
+    return line;
+}
+
+} // namespace ostrevan::kxd

@@ -1,0 +1,166 @@
+#include "PtyModule.h"
+
+#include "kxd/SerialLine.h"
+#include "module/Responder.h"
+#include "wire/FrameSplitter.h"
+#include "wire/ModbusRtu.h"
+#include "wire/Torlink2.h"
+
+#include "support/WaitUntil.h"
+
+#include <array>
+#include <chrono>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace ostrevan::kxd::test {
+
+PtyModule::PtyModule(const ModuleConfig& stored, ModuleOptions options)
+    : module_(std::move(options), stored, Millis{0}) {
+    std::array<char, 128> name{};
+    if (::openpty(&master_, &slave_, name.data(), nullptr, nullptr) != 0) {
+        throw std::runtime_error("openpty failed");
+    }
+    name_ = name.data();
+    thread_ = std::thread([this] { Run(); });
+}
+
+PtyModule::~PtyModule() {
+    stop_ = true;
+    thread_.join();
+    ::close(master_);
+    ::close(slave_);
+}
+
+void PtyModule::Plan(Misdeed misdeed) {
+    std::lock_guard guard(lock_);
+    plans_.push_back(misdeed);
+}
+
+bool PtyModule::WaitForFramesHeard(int count) const {
+    return testsupport::WaitUntil([&] { return heard_ >= count; });
+}
+
+void PtyModule::SetStatusBits(std::uint32_t bits) {
+    std::lock_guard guard(lock_);
+    module_.SetStatusBits(bits);
+}
+
+bool PtyModule::SendHeldBack() {
+    {
+        std::lock_guard guard(lock_);
+        if (heldBack_.empty() || ::write(master_, heldBack_.data(), heldBack_.size()) !=
+                                     static_cast<ssize_t>(heldBack_.size())) {
+            return false;
+        }
+        heldBack_.clear();
+    }
+    // The terminal passes the bytes on asynchronously; the slave kept open here shares
+    // the driver's input queue, so its readiness shows them arrived (nothing is read).
+    pollfd arrived{slave_, POLLIN, 0};
+    return ::poll(&arrived, 1, 2000) == 1 && (arrived.revents & POLLIN) != 0;
+}
+
+std::vector<std::uint8_t> PtyModule::LastHeard() const {
+    std::lock_guard guard(lock_);
+    return lastHeard_;
+}
+
+std::optional<TerminalLine> PtyModule::DriverLine() const {
+    return ReadTerminalLine(master_);
+}
+
+void PtyModule::Run() {
+    wire::FrameSplitter splitter(wire::Direction::Request,
+                                 {Protocol::Torlink2, Protocol::ModbusRtu});
+    std::array<std::uint8_t, 256> chunk{};
+    while (!stop_) {
+        if (noise_) {
+            const std::uint8_t zero = 0;
+            if (::write(master_, &zero, 1) != 1) {
+                ++failedWrites_;
+            }
+        }
+        pollfd waiter{master_, POLLIN, 0};
+        if (::poll(&waiter, 1, noise_ ? 5 : 20) <= 0 || (waiter.revents & POLLIN) == 0) {
+            continue;
+        }
+        const ssize_t n = ::read(master_, chunk.data(), chunk.size());
+        if (n <= 0) {
+            continue;
+        }
+        splitter.Feed(std::span(chunk.data(), static_cast<std::size_t>(n)));
+        while (auto frame = splitter.Next()) {
+            ++heard_;
+            Answer(frame->bytes, frame->protocol);
+        }
+    }
+}
+
+void PtyModule::Answer(const std::vector<std::uint8_t>& request, Protocol protocol) {
+    const auto line = ReadTerminalLine(master_);
+    if (!line) {
+        return;
+    }
+    std::lock_guard guard(lock_);
+    lastHeard_ = request;
+    const Served served =
+        Serve(module_, wire::Frame{protocol, request}, line->baud, line->parity, Millis{0});
+    if (served.bytes.empty()) {
+        return;
+    }
+    std::vector<std::uint8_t> bytes = served.bytes;
+    if (!plans_.empty()) {
+        const Misdeed misdeed = plans_.front();
+        plans_.pop_front();
+        switch (misdeed) {
+        case Misdeed::Drop:
+            return;
+        case Misdeed::OtherAddressFirst: {
+            wire::Echo other = EchoOf(*served.request, served.tag.value_or(0));
+            other.address = static_cast<std::uint8_t>(other.address + 1);
+            Reply wrong;
+            wrong.status = 99;
+            auto first = protocol == Protocol::Torlink2 ? torlink2::EncodeReply(other, wrong)
+                                                        : modbus::EncodeReply(other, wrong);
+            first.insert(first.end(), bytes.begin(), bytes.end());
+            bytes = first;
+            break;
+        }
+        case Misdeed::Garble:
+            bytes[bytes.size() / 2] ^= 0x40;
+            break;
+        case Misdeed::Exception:
+            bytes = modbus::EncodeException(served.request->address, modbus::kFunction,
+                                            modbus::kIllegalDataValue);
+            break;
+        case Misdeed::LongerReply: {
+            const auto decoded = modbus::DecodeReply(bytes);
+            bytes = {decoded->address, modbus::kFunction, 0, 5, 0, 0, 0, decoded->status};
+            bytes.insert(bytes.end(), decoded->data.begin(), decoded->data.end());
+            bytes.push_back(0xEE);
+            modbus::AppendCrc(bytes);
+            break;
+        }
+        case Misdeed::EchoRequest:
+            bytes.insert(bytes.begin(), request.begin(), request.end());
+            break;
+        case Misdeed::HoldBack:
+            heldBack_ = bytes;
+            return;
+        case Misdeed::LateThenOnTime:
+            late_ = bytes;
+            return;
+        }
+    }
+    // A late reply goes out right before this one, after the request that it does not answer.
+    bytes.insert(bytes.begin(), late_.begin(), late_.end());
+    late_.clear();
+    if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        ++failedWrites_;
+    }
+}
+
+} // namespace ostrevan::kxd::test
