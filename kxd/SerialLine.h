@@ -81,19 +81,4 @@ private:
     bool exclusive_ = false; // the terminal's exclusive mode was set and is cleared on close
 };
 
-#ifndef _WIN32
-struct TerminalLine {
-    std::uint32_t baud = 0;
-    LineParity parity = LineParity::None;
-    StopBits stopBits = StopBits::One;
-};
-// The rate and parity a terminal is set to. On the master side of a pseudo-terminal this
-// reads the settings the other end (the driver) gave the slave. A pseudo-terminal drops
-// PARENB, so PARODD means odd, PARENB or INPCK (input parity checking) even, else none.
-std::optional<TerminalLine> ReadTerminalLine(int fd);
-
-// The termios speed constant of a rate; false for an unknown rate.
-bool SpeedOf(std::uint32_t baud, unsigned& speed);
-#endif
-
 } // namespace ostrevan::kxd

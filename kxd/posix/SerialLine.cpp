@@ -113,8 +113,7 @@ std::string OwningGroup(const std::string& path) {
     return found != nullptr ? std::string(found->gr_name) : std::to_string(info.st_gid);
 }
 
-} // namespace
-
+// The termios speed constant of a rate; false for an unknown rate.
 bool SpeedOf(std::uint32_t baud, unsigned& speed) {
     for (const auto& entry : kSpeeds) {
         if (entry.baud == baud) {
@@ -124,6 +123,8 @@ bool SpeedOf(std::uint32_t baud, unsigned& speed) {
     }
     return false;
 }
+
+} // namespace
 
 SerialLine::~SerialLine() {
     Close();
@@ -289,27 +290,6 @@ long SerialLine::ReadSome(std::span<std::uint8_t> into, SteadyTime deadline) {
             return -1;
         }
     }
-}
-
-std::optional<TerminalLine> ReadTerminalLine(int fd) {
-    termios settings{};
-    if (::tcgetattr(fd, &settings) != 0) {
-        return std::nullopt;
-    }
-    TerminalLine line;
-    const speed_t speed = ::cfgetospeed(&settings);
-    for (const auto& entry : kSpeeds) {
-        if (entry.speed == speed) {
-            line.baud = entry.baud;
-        }
-    }
-    if ((settings.c_cflag & PARODD) != 0) {
-        line.parity = LineParity::Odd;
-    } else if ((settings.c_cflag & PARENB) != 0 || (settings.c_iflag & INPCK) != 0) {
-        line.parity = LineParity::Even;
-    }
-    line.stopBits = (settings.c_cflag & CSTOPB) != 0 ? StopBits::Two : StopBits::One;
-    return line;
 }
 
 } // namespace ostrevan::kxd

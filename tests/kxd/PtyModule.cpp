@@ -68,8 +68,8 @@ std::vector<std::uint8_t> PtyModule::LastHeard() const {
     return lastHeard_;
 }
 
-std::optional<TerminalLine> PtyModule::DriverLine() const {
-    return ReadTerminalLine(master_);
+std::optional<sim::emulator::PtyLine> PtyModule::DriverLine() const {
+    return sim::emulator::ReadPtyLine(master_);
 }
 
 void PtyModule::Run() {
@@ -100,14 +100,14 @@ void PtyModule::Run() {
 }
 
 void PtyModule::Answer(const std::vector<std::uint8_t>& request, Protocol protocol) {
-    const auto line = ReadTerminalLine(master_);
+    const auto line = sim::emulator::ReadPtyLine(master_);
     if (!line) {
         return;
     }
     std::lock_guard guard(lock_);
     lastHeard_ = request;
-    const Served served =
-        Serve(module_, wire::Frame{protocol, request}, line->baud, line->parity, Millis{0});
+    const Served served = Serve(module_, wire::Frame{protocol, request}, line->baud,
+                                line->parity.value_or(LineParity::None), Millis{0});
     if (served.bytes.empty()) {
         return;
     }

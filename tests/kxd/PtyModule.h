@@ -3,6 +3,7 @@
 // a line would carry them, and can be told to misbehave for the next requests.
 #pragma once
 
+#include "emulator/PtyLine.h"
 #include "kxd/SerialLine.h"
 #include "module/Module.h"
 
@@ -53,7 +54,7 @@ public:
     // The last frame heard, as it came.
     std::vector<std::uint8_t> LastHeard() const;
     // The settings the driver gave its end of the line.
-    std::optional<TerminalLine> DriverLine() const;
+    std::optional<sim::emulator::PtyLine> DriverLine() const;
 
 private:
     void Run();
