@@ -53,6 +53,22 @@ sed -e 's|^Exec=.*|Exec=ostrevan|' -e '/^Exec=/a Path=/usr/lib/ostrevan' \
 chmod 644 "$share/applications/ostrevan.desktop"
 install -m 644 "$folder/ostrevan.png" "$share/icons/hicolor/256x256/apps/ostrevan.png"
 gzip -9n <"$folder/ostrevan-cli.1" >"$share/man/man1/ostrevan-cli.1.gz"
+{
+    echo ".TH OSTREVAN 1 \"\" \"Ostrevan $version\" \"Ostrevan\""
+    echo ".SH JMÉNO"
+    echo "ostrevan \\- nastavení a zkoušení modulů QV-815A / QV-817A v oknech"
+    echo ".SH POUŽITÍ"
+    echo ".B ostrevan"
+    echo ".SH POPIS"
+    echo "Spustí program Ostrevan s jeho složkou /usr/lib/ostrevan jako aktuální složkou,"
+    echo "jako to dělá položka nabídky aplikací, takže Nápověda najde svůj dokument."
+    echo ".SH SOUBORY"
+    echo "Nastavení ukládá program do ~/.config/ostrevan/Ostrevan.ini (nebo"
+    echo '$XDG_CONFIG_HOME/ostrevan/); zařízení COM portů čte z KXDPORTS.INI tamtéž.'
+    echo ".SH VIZ TÉŽ"
+    echo ".BR ostrevan\\-cli (1),"
+    echo "/usr/share/doc/ostrevan/CTIMNE.TXT"
+} | gzip -9n >"$share/man/man1/ostrevan.1.gz"
 install -m 644 "$folder/ostrevan-cli.bash-completion" \
     "$share/bash-completion/completions/ostrevan-cli"
 

@@ -20,7 +20,7 @@ emulator=$root/build/release/bin/ostrevan-emulator
 [ -x "$emulator" ] || { echo "no $emulator: run scripts/package" >&2; exit 1; }
 
 echo "Package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
-lintian --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
 echo "lintian:"
 sed 's/^/  /' "$work/lintian.txt"
 if grep -q '^E: ' "$work/lintian.txt"; then
@@ -47,6 +47,11 @@ fi
 # An ordinary user of our own, with nothing of an earlier run.
 user=ostrevan-zkouska
 if id -u "$user" >/dev/null 2>&1; then
+    # What an interrupted earlier run of this check left running as that user.
+    for pid in $(ps -u "$user" -o pid=); do
+        kill "$pid" 2>/dev/null || true
+    done
+    sleep 1
     userdel -r "$user" 2>/dev/null || true
 fi
 useradd --create-home --shell /bin/bash "$user"
@@ -56,11 +61,18 @@ finish_deb_checks() {
     userdel -r "$user" 2>/dev/null || true
 }
 trap finish_deb_checks EXIT
-# setpriv runs the command in its own process (a background one's $! is the command's).
+# setpriv and env replace themselves with the command, so a background one's $! is the
+# command's own process, which the end of the checks stops.
 as_user() {
     setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --init-groups -- \
         env -i HOME="$home" USER="$user" LOGNAME="$user" LANG=C.UTF-8 \
         PATH=/usr/local/bin:/usr/bin:/bin "$@"
+}
+as_user_in_background() {
+    setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --init-groups -- \
+        env -i HOME="$home" USER="$user" LOGNAME="$user" LANG=C.UTF-8 \
+        PATH=/usr/local/bin:/usr/bin:/bin "$@" &
+    background_pids+=("$!")
 }
 
 as_user ostrevan-cli --help >"$work/help.txt" 2>&1 || fail "ostrevan-cli --help: $(cat "$work/help.txt")"
@@ -72,9 +84,8 @@ done
 
 # The emulator on a pty, reached through a link as /dev/serial/by-id names an adapter, and the
 # link named in the user's own mapping file.
-as_user "$emulator" --plain --quiet --no-udp --state-dir "$home" --pty-link "$home/adapter" \
-    >"$work/emulator.txt" 2>&1 &
-background_pids+=("$!")
+as_user_in_background "$emulator" --plain --quiet --no-udp --state-dir "$home" \
+    --pty-link "$home/adapter" >"$work/emulator.txt" 2>&1
 for _ in $(seq 1200); do
     grep -q '^READY' "$work/emulator.txt" && break
     sleep 0.1
@@ -93,7 +104,7 @@ grep -qF "COM1      $home/adapter -> /dev/pts/" "$work/ports.txt" &&
 
 # The program through its command, from the user's home, on a virtual X screen: its main window
 # with its caption, its current folder its own, then "Konec" (Alt+K) and its end.
-cat >"$work/screen.sh" <<'EOF'
+cat >"$home/screen.sh" <<'EOF'
 set -u
 ostrevan &
 pid=$!
@@ -119,7 +130,7 @@ fi
 wait "$pid"
 echo "exit code: $?"
 EOF
-(cd "$home" && as_user xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/screen.sh" \
+(cd "$home" && as_user xvfb-run -a -s "-screen 0 1024x768x24" bash "$home/screen.sh" \
     >"$work/screen.txt" 2>&1) || fail "the program on a virtual X screen: $(tail -20 "$work/screen.txt")"
 grep -qx "current folder: /usr/lib/ostrevan" "$work/screen.txt" ||
     fail "the program did not start in its own folder: $(cat "$work/screen.txt")"
