@@ -72,7 +72,8 @@ bool EntryExists(const std::string& path);
 
 // Whether a save could write path by some means: its folder (given with its trailing
 // separator) takes a new file, or the file is there and this user may rewrite it in place.
-// Asked of the system without leaving a trace.
+// Asked of the system, leaving nothing behind (Windows, which has no such question, makes a
+// hidden file there that its own close deletes).
 bool FolderTakesNewFile(const std::string& folder);
 bool MayRewriteInPlace(const std::string& path);
 

@@ -75,10 +75,10 @@ in_page=$(man_section "PROSTŘEDÍ" | grep -oE 'KXD_[A-Z_]+' | sed 's/^KXD_COM$/
 [ -n "$in_page" ] && [ "$documented" = "$in_page" ] ||
     fail "manual page PROSTŘEDÍ ($(echo $in_page)) and the documentation ($(echo $documented)) differ"
 for file in Ostrevan.ini KXDPORTS.INI; do
-    man_section "SOUBORY" | grep -q "^$file " || fail "manual page SOUBORY without $file"
+    man_section "SOUBORY" | grep -q "^  $file " || fail "manual page SOUBORY without $file"
     grep -qF "$file" "$root/README.md" || fail "README without $file"
 done
-man_section "PŘÍKLADY" | grep -q '^ostrevan\\-cli ' || fail "manual page without PŘÍKLADY"
+man_section "PŘÍKLADY" | grep -q '^  ostrevan\\-cli ' || fail "manual page without PŘÍKLADY"
 complete_words() {
     bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _ostrevan_cli
              echo "${COMPREPLY[*]}"' _ "$linux/ostrevan-cli.bash-completion" "$@"
