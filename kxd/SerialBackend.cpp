@@ -60,7 +60,7 @@ std::optional<SerialBackend> SerialBackend::Open(std::uint32_t port, Protocol pr
         error = code::kPortOpen; // there is no COM0
         return std::nullopt;
     }
-    const ComDevice device = ComPortDevice(port, platform::ModuleFolder());
+    const ComDevice device = ComPortDevice(port, MapFolders(platform::ModuleFolder()));
     LineOpenError why;
     auto line = SerialLine::Open(device.path, &why);
     if (!line) {

@@ -19,8 +19,9 @@
 // back, is passed over. Bytes that never make a valid reply give kNoValidFrame, silence
 // kTimeout.
 //
-// COM port n opens the device ComPortMap.h gives it (KXD_COM<n>, the mapping file beside the
-// library, else the system's own port n), and the wire bytes go to the trace (WireTrace.h).
+// COM port n opens the device ComPortMap.h gives it (KXD_COM<n>, the mapping files of the
+// user and beside the library, else the system's own port n), and the wire bytes go to the
+// trace (WireTrace.h).
 #pragma once
 
 #include "kxd/Backend.h"

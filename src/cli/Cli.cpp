@@ -32,7 +32,7 @@ Příkazy:
   status                  přečte status registr
   status clear            vynuluje status registr
 
-Rozhraní (výchozí hodnoty z Ostrevan.ini vedle programu):
+Rozhraní (výchozí hodnoty ze souboru nastavení Ostrevan.ini, viz man ostrevan-cli):
   --settings SOUBOR       jiný soubor nastavení
   --interface JMÉNO       com, modbus-com, isa, pci, usb, lan, quad (nebo 0-6)
   --com N                 číslo COM portu (zvolí COM, není-li rozhraní uvedeno)
@@ -76,6 +76,37 @@ Návratové kódy:
   7    diagnose: modul odpovídá, ale jen při jiném nastavení (vypíše rozdíl)
   130  přerušeno Ctrl-C nebo SIGTERM (vypíše, co bylo hotovo; status --watch
        končí takto, nebo kódem 4, selhalo-li některé čtení)
+
+Soubory:
+  Ostrevan.ini            nastavení rozhraní, vedle programu; kde do složky programu
+                          zapisovat nelze (instalace pro všechny uživatele), vlastní
+                          soubor uživatele v ~/.config/ostrevan/ (výchozí hodnoty mu
+                          dá soubor vedle programu); jiný soubor: --settings
+  KXDPORTS.INI            zařízení COM portů, řádky COMn=zařízení, např.
+                          COM1=/dev/serial/by-id/usb-...-port0; platí řádek souboru
+                          v ~/.config/ostrevan/ před řádkem souboru vedle programu
+
+Prostředí:
+  KXD_COMn                zařízení COM portu n (např. KXD_COM1=/dev/ttyUSB0), přednost
+                          před KXDPORTS.INI
+  KXD_TRACE               soubor, kam knihovny zapisují každou výměnu na lince
+  XDG_CONFIG_HOME         složka nastavení uživatele místo ~/.config
+  KXD_SIM_STATE_DIR       náhradní knihovny karet: složka s pamětí jejich modulů
+  KXD_SIM_TYPE            náhradní knihovny karet: typ emulovaného modulu
+  KXD_SIM_FIRMWARE        náhradní knihovny karet: firmware emulovaného modulu
+  KXD_SIM_FAIL            náhradní knihovny karet: odmítnutí na přání (pravidla jako
+                          u emulátoru)
+  KXD_SIM_CORRUPT_ITEM    náhradní knihovny karet: položky, jejichž kontrolní čtení
+                          se liší
+
+Příklady:
+  ostrevan-cli ports
+  ostrevan-cli --com 1 --protocol modbus --parity sudá identify
+  ostrevan-cli --com 1 --protocol modbus diagnose
+  ostrevan-cli --interface lan --ip 127.0.0.1 --port 5000 scan --addresses 1-8
+  ostrevan-cli --com 1 config read > zaloha.ini
+  ostrevan-cli --com 1 config write zaloha.ini
+  ostrevan-cli --com 1 status --watch
 )";
 }
 

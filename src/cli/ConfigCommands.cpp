@@ -86,6 +86,19 @@ bool CheckFirmware(const Profile& profile, std::uint16_t firmware, std::string& 
     return true;
 }
 
+// The module keeps running with its old address, rate, parity and protocol until it restarts.
+constexpr const char* kRestartAdvice =
+    "Adresa, rychlost, parita a protokol platí až po restartu modulu: ostrevan-cli restart "
+    "se stejnými volbami jako nyní (nebo vypnutí a zapnutí napájení modulu). Potom se k modulu "
+    "připojte s novými hodnotami.";
+
+bool WritesCommunication(const std::vector<std::uint8_t>& items) {
+    return std::any_of(items.begin(), items.end(), [](std::uint8_t number) {
+        return std::find(item::kCommunicationOrder.begin(), item::kCommunicationOrder.end(),
+                         number) != item::kCommunicationOrder.end();
+    });
+}
+
 } // namespace
 
 int RunConfigRead(const CommandContext& context) {
@@ -109,7 +122,8 @@ int RunConfigRead(const CommandContext& context) {
     if (!result.Ok()) {
         return Fail(context, kExitModuleError,
                     "Položka " + std::to_string(result.Item) + " (" + ItemLabel(result.Item) +
-                        "): " + connection.Words(result.Status),
+                        "): " + connection.Words(result.Status) +
+                        connection.TimeoutAdvice(result.Status),
                     {{"item", result.Item},
                      {"item_name", ItemLabel(result.Item)},
                      {"module_status", result.Status}});
@@ -171,7 +185,9 @@ int RunConfigWrite(const CommandContext& context) {
         "Položka " + std::to_string(result.Item) + " (" + ItemLabel(result.Item) + "): ";
     switch (result.Result) {
     case TransferResult::Outcome::RequestFailed:
-        return Fail(context, kExitModuleError, where + connection.Words(result.Status),
+        return Fail(context, kExitModuleError,
+                    where + connection.Words(result.Status) +
+                        connection.TimeoutAdvice(result.Status),
                     {{"item", result.Item},
                      {"item_name", ItemLabel(result.Item)},
                      {"module_status", result.Status},
@@ -188,10 +204,18 @@ int RunConfigWrite(const CommandContext& context) {
     case TransferResult::Outcome::Done:
         break;
     }
+    const bool restartNeeded = WritesCommunication(profile.Items);
     if (context.Options.Json) {
-        context.Out << JsonText({{"ok", true}, {"exit_code", 0}, {"written", written}}) << "\n";
+        context.Out << JsonText({{"ok", true},
+                                 {"exit_code", 0},
+                                 {"written", written},
+                                 {"restart_needed", restartNeeded}})
+                    << "\n";
     } else {
         context.Out << "Konfigurace zapsána.\n";
+        if (restartNeeded) {
+            context.Out << kRestartAdvice << "\n";
+        }
     }
     return kExitOk;
 }

@@ -20,7 +20,9 @@ std::string Hex32(std::uint32_t word) {
 }
 
 int ModuleFailed(const CommandContext& context, const Connection& connection, std::uint8_t status) {
-    return Fail(context, kExitModuleError, connection.Words(status), {{"module_status", status}});
+    return Fail(context, kExitModuleError,
+                connection.Words(status) + connection.TimeoutAdvice(status),
+                {{"module_status", status}});
 }
 
 void Done(const CommandContext& context, const std::string& human,
