@@ -289,5 +289,36 @@ TEST(ConnectionToSilentModule, ReportsTheLibrarysTimeOutAndClosesTheConnection) 
     EXPECT_TRUE(emulator->Stop(SIGTERM)) << emulator->Output();
 }
 
+// The adapter pulled out during the identification: the library's own words for it, naming
+// the device, in the panel, as for any other code, and the connection closed again.
+TEST(ConnectionToUnpluggedAdapter, ShowsTheLibrarysTextNamingTheDevice) {
+    testsupport::TempFolder state("ostrevan-e2e");
+    testsupport::SettingsFolder settings;
+    ui::HeadlessBackend backend;
+    ui::TApplication application(backend);
+    std::string error;
+    auto emulator = EmulatorProcess::Start(
+        OSTREVAN_EMULATOR_PROGRAM,
+        {"--strict", "--hang-up-after", "2", "--state-dir", state.Path()}, state.Path(), error);
+    ASSERT_NE(emulator, nullptr) << error;
+    const ScopedEnvironmentVariable com1("KXD_COM1", emulator->PtyPath());
+
+    auto* window = application.CreateForm<TForm1>();
+    window->Show();
+    std::string panel;
+    backend.ModalScript = [&panel](ui::TForm& form) {
+        auto& dialog = dynamic_cast<TFormPripojeni&>(form);
+        dialog.Button1->Click();
+        panel = dialog.Panel1->Caption();
+    };
+    ASSERT_TRUE(application.HandleInput([window] { window->Pipojen1->Click(); }));
+    EXPECT_EQ(panel, "COM1: převodník " + emulator->PtyPath() +
+                         " byl odpojen; zapojte jej a inicializujte připojení znovu")
+        << emulator->Output();
+    EXPECT_EQ(window->Data()->Connected, 0);
+    window->Close();
+    EXPECT_TRUE(emulator->Stop(SIGTERM)) << emulator->Output();
+}
+
 } // namespace
 } // namespace ostrevan
