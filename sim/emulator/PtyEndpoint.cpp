@@ -66,14 +66,21 @@ PtyEndpoint::PtyEndpoint() {
 }
 
 PtyEndpoint::~PtyEndpoint() {
+    HangUp();
+}
+
+void PtyEndpoint::HangUp() {
     if (!linkPath_.empty()) {
         unlink(linkPath_.c_str());
+        linkPath_.clear();
     }
     if (slave_ >= 0) {
         close(slave_);
+        slave_ = -1;
     }
     if (master_ >= 0) {
         close(master_);
+        master_ = -1;
     }
 }
 

@@ -39,6 +39,10 @@ public:
     // Creates a symlink to the slave, replacing an older symlink (never a regular file).
     bool CreateLink(const std::string& linkPath);
 
+    // Closes both ends and removes the symlink, as an adapter pulled out: the client's end
+    // reads its end and fails to write. MasterFd() is -1 afterwards.
+    void HangUp();
+
 private:
     int master_ = -1;
     int slave_ = -1;

@@ -20,12 +20,15 @@ Příkazy:
                           lince, bajty bez platného rámce, výjimka Modbus, nebo modul
                           odpovídá; při tichu a neplatných rámcích hledá modul (zadaná
                           adresa při všech rychlostech, protokolech a paritách, pak celá
-                          sběrnice) a vypíše, čím se nalezené liší od nastavení
+                          sběrnice při nastavené rychlosti, nebo při --rates) a vypíše,
+                          čím se nalezené liší od nastavení
   ports                   sériová zařízení počítače a číslo COM každého z nich (odkud:
                           proměnná KXD_COMn, soubor KXDPORTS.INI, nebo výchozí)
   identify                typ a firmware modulu
   config read             konfigurace modulu jako profil (INI)
-  config write SOUBOR     zapíše profil, každou položku s kontrolním čtením
+  config write SOUBOR     zapíše profil, každou položku s kontrolním čtením; odmítne
+                          profil, který by u Modbus RTU nechal modul na adrese 0 nebo
+                          248-255, kde neodpovídá (--force jej zapíše)
   restart                 restartuje modul
   outputs set SLOVO       nastaví všech 32 výstupů (např. 0x00000001 = DOUT0)
   outputs running-one     běžící jednička, jeden výstup za 500 ms
@@ -47,12 +50,17 @@ Rozhraní (výchozí hodnoty ze souboru nastavení Ostrevan.ini, viz man ostreva
   --protocol P            torlink2 nebo modbus (na COM portu)
 
 Volby příkazů:
-  --rates BD,BD,...       scan, diagnose: jen tyto rychlosti
+  --rates BD,BD,...       scan: jen tyto rychlosti; diagnose: celou sběrnici hledá při
+                          těchto rychlostech (bez volby jen při nastavené)
   --addresses A-B         scan, diagnose: jen tyto adresy
-  --margin MS             scan, diagnose: rezerva k době rámců na lince (výchozí 20 ms)
+  --margin MS             scan, diagnose: rezerva k době rámců na lince na odezvu modulu
+                          a počítače (výchozí 20 ms); pomalejší modul najde scan podle
+                          opožděné odpovědi
   --steps N               outputs running-one: počet kroků (výchozí 32)
   --watch                 status: čte každých 500 ms do Ctrl-C, vypíše každou změnu
                           a každé čtení, které selhalo
+  --force                 config write: zapíše i adresu, na které modul s Modbus RTU
+                          neodpoví
   --json                  výstup pro skripty (JSON)
   --trace                 každou výměnu s modulem vypíše na standardní chybový výstup:
                           čas, bajty dotazu, stav, data odpovědi a milisekundy
@@ -67,8 +75,9 @@ a pocatecni_stav také 0x...), v UTF-8 nebo Windows-1250. Přesměrovaný výstu
 Návratové kódy:
   0    v pořádku
   2    chybný vstup (volby, profil, slovo); do modulu nic neodešlo
-  3    chyba připojení (knihovna, inicializace, identifikace modulu; diagnose:
-       zařízení chybí, je obsazené nebo bez oprávnění, či jiná chyba připojení)
+  3    chyba připojení (knihovna, inicializace, identifikace modulu, převodník
+       odpojený za běhu příkazu; diagnose: zařízení chybí, je obsazené nebo bez
+       oprávnění, či jiná chyba připojení)
   4    chyba modulu (požadavek na připojený modul selhal; diagnose: modul odpovídá
        výjimkou Modbus)
   5    kontrolní čtení se liší od zapsané hodnoty

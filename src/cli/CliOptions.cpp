@@ -256,6 +256,7 @@ const std::vector<OptionRow>& OptionTable() {
              return !v.empty() && v.find_first_of("\r\n") == std::string::npos;
          }},
         {"--watch", false, [](const std::string&, CliOptions& o) { return o.Watch = true; }},
+        {"--force", false, [](const std::string&, CliOptions& o) { return o.Force = true; }},
         {"--settings", true,
          [](const std::string& v, CliOptions& o) {
              o.Settings = v;

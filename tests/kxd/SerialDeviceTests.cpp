@@ -287,6 +287,16 @@ TEST(SerialDevice, TextsLeaveOutWhatDoesNotFitTheProgramsBuffer) {
         {code::kDeviceNotPermitted,
          {code::kDeviceNotPermitted, 3, "/dev/ttyUSB0", "root"},
          "Bez oprávnění k /dev/ttyUSB0: přístup k zařízení musí povolit správce systému"},
+        // The adapter pulled out: the device named wherever it fits, the port at least.
+        {code::kDeviceDisconnected,
+         {code::kDeviceDisconnected, 3, "/dev/ttyUSB0", ""},
+         "COM3: převodník /dev/ttyUSB0 byl odpojen; zapojte jej a inicializujte připojení znovu"},
+        {code::kDeviceDisconnected,
+         {code::kDeviceDisconnected, 3, longDevice, ""},
+         "Převodník " + longDevice + " byl odpojen"},
+        {code::kDeviceDisconnected,
+         {code::kDeviceDisconnected, 3, longDevice + "-and-a-name-longer-still", ""},
+         "COM3: převodník byl odpojen; zapojte jej a inicializujte připojení znovu"},
         // The fault of another code says nothing about this one.
         {code::kDeviceBusy,
          {code::kDeviceMissing, 3, "/dev/ttyUSB0", ""},
