@@ -117,5 +117,6 @@ Description: setting up and testing QV-815A / QV-817A modules
  (ostrevan-cli). A module emulator (ostrevan-emulator) allows trying it
  without hardware.
 EOF
+(cd "$root" && find usr -type f -print0 | sort -z | xargs -0 md5sum >DEBIAN/md5sums)
 dpkg-deb --root-owner-group -Zxz --build "$root" "$deb" >/dev/null
 echo "$deb"

@@ -122,7 +122,9 @@ TEST_F(SettingsPlacesWindows, BothPlacesUnwritableRaiseTheErrorWithTheUsersFile)
     } catch (const EIniFileError& error) {
         EXPECT_EQ(std::string(error.what()), "Unable to write to " + userFile_);
     }
-    EXPECT_EQ(FolderEntries(U8(root_.Path())), std::vector<std::string>{"Local"});
+    EXPECT_EQ(FolderEntries(U8(root_.Path())),
+              (std::vector<std::string>{"Local", "Program Files"}));
+    EXPECT_TRUE(FolderEntries(U8(root_ / "Program Files")).empty());
 }
 
 } // namespace
