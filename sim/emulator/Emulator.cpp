@@ -276,27 +276,32 @@ private:
     }
 
     // A strict module takes no request that starts sooner than the standard's silence after
-    // its last reply: it is still taking the line for its own. The last reply counts from
-    // before its write, the request from the read that brought its first byte, so a master
-    // that kept the silence is never refused.
+    // its last reply, nor one that comes while its reply still waits to go out: it is still
+    // taking the line for its own. The last reply counts from before its write, the request
+    // from the read that brought its first byte, so a master that kept the silence is never
+    // refused.
     bool TooSoon(const wire::Frame& frame, std::uint32_t baud) {
         if (!options_.faults.strictSilence || baud == 0) {
             return false;
         }
+        const bool replying = std::any_of(pending_.begin(), pending_.end(),
+                                          [](const PendingReply& reply) { return !reply.udp; });
         const auto gap =
             std::chrono::duration_cast<std::chrono::microseconds>(frameStart_ - lastPtyReply_);
         const auto silence = wire::FrameSilence(baud, frame.protocol);
-        if (gap >= silence) {
+        if (!replying && gap >= silence) {
             return false;
         }
+        const std::string after = replying
+                                      ? "while its reply waited to go out"
+                                      : std::to_string(gap.count()) + " us after the last reply";
         records_.push_back(ExchangeRecord{Now(),
                                           "pty",
                                           RequestOf(frame),
                                           {},
                                           {},
                                           false,
-                                          "ignored: " + std::to_string(gap.count()) +
-                                              " us after the last reply, strict module wants " +
+                                          "ignored: " + after + ", strict module wants " +
                                               std::to_string(silence.count()) + " us"});
         return true;
     }

@@ -50,8 +50,8 @@ Rozhraní (výchozí hodnoty ze souboru nastavení Ostrevan.ini, viz man ostreva
   --protocol P            torlink2 nebo modbus (na COM portu)
 
 Volby příkazů:
-  --rates BD,BD,...       scan: jen tyto rychlosti; diagnose: celou sběrnici hledá při
-                          těchto rychlostech (bez volby jen při nastavené)
+  --rates BD,BD,...       scan, diagnose: jen tyto rychlosti (diagnose bez volby hledá
+                          adresu při všech, celou sběrnici jen při nastavené rychlosti)
   --addresses A-B         scan, diagnose: jen tyto adresy
   --margin MS             scan, diagnose: rezerva k době rámců na lince na odezvu modulu
                           a počítače (výchozí 20 ms); pomalejší modul najde scan podle

@@ -221,13 +221,13 @@ std::string RatesText(const std::vector<std::uint32_t>& rates) {
     return text + " Bd";
 }
 
-// The given address at every rate and variant: short attempts, so that the verdict comes
-// within seconds. Then the whole bus (--addresses) at the configured rate, or at the rates of
-// --rates, with every protocol and parity the interface carries.
+// The given address at every rate (or those of --rates) with every protocol and parity: short
+// attempts, so that the verdict comes within seconds. Then the whole bus (--addresses) at the
+// configured rate, or at the rates of --rates, with every protocol and parity the interface
+// carries.
 Search SearchForModule(const CommandContext& context, const TData& settings, std::uint8_t address) {
     CliOptions wide = context.Options;
     wide.Rate.reset();
-    wide.Rates.clear();
     wide.Parity.reset();
     wide.Protocol.reset();
     wide.Address = address;
@@ -246,8 +246,11 @@ Search SearchForModule(const CommandContext& context, const TData& settings, std
     bar.Clear();
     search.AddressSilent = true;
     if (!context.Options.Json) {
-        context.Out << "Modul na adrese " << static_cast<int>(address)
-                    << " neodpovídá při žádné rychlosti, protokolu ani paritě." << std::endl;
+        context.Out << "Modul na adrese " << static_cast<int>(address) << " neodpovídá "
+                    << (plan.Rates.size() < kRateCount
+                            ? "při " + RatesText(plan.Rates) + " s žádným protokolem ani paritou."
+                            : std::string("při žádné rychlosti, protokolu ani paritě."))
+                    << std::endl;
     }
 
     wide.Address.reset();

@@ -276,106 +276,148 @@ std::uint64_t SilentScanMs(const ScanPlan& plan, const TData& data) {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// One rate with one variant over its open connection: every address of the plan, the wait for
+// late replies at the end, and the modules that answered late asked again.
+class Pass {
+public:
+    Pass(PassLink& link, ScanResult& result, const ScanPlan& plan, const ScanPass& pass,
+         std::uint32_t ownMs)
+        : link_(link), result_(result), plan_(plan), pass_(pass), ownMs_(ownMs),
+          run_(link, result, pass.Rate, pass.Variant),
+          closing_(plan.WaitForLateReplies && IsLine(pass.Variant.Type) && ownMs > pass.TimeoutMs) {
+    }
+
+    // False when the scan is to end: a stop, or the device gone.
+    bool Run(long& attempts, const ScanProgress& progress) {
+        return AskEveryAddress(attempts, progress) && WaitForLateReplies() && AskLateAgain();
+    }
+
+private:
+    bool Stopped() {
+        result_.Interrupted = result_.Interrupted || platform::StopRequested();
+        return result_.Interrupted;
+    }
+
+    bool AskEveryAddress(long& attempts, const ScanProgress& progress) {
+        const std::string note = std::to_string(pass_.Rate) + " Bd, " + VariantNote(pass_.Variant);
+        for (int address = plan_.FirstAddress; address <= plan_.LastAddress; ++address) {
+            if (Stopped()) {
+                return false;
+            }
+            ++result_.Attempts;
+            ++attempts;
+            if (progress) {
+                progress(result_.Attempts, plan_.Attempts(),
+                         note + ", adresa " + std::to_string(address) + ", nalezeno " +
+                             std::to_string(result_.Found.size()));
+            }
+            result_.ModbusBroadcastAsked =
+                result_.ModbusBroadcastAsked || (pass_.Variant.Protocol == 1 && address == 0);
+            // The last address waits as long as the connection would, so that every late
+            // reply has had its time when the pass ends.
+            const bool last = closing_ && address == plan_.LastAddress;
+            if (last && !OwnTimeout()) {
+                return false;
+            }
+            lastOutcome_ = run_.Attempt(static_cast<std::uint8_t>(address), false);
+            if (lastOutcome_ == Outcome::Gone) {
+                return false;
+            }
+            if (lastOutcome_ == Outcome::Silent && !last) {
+                lastSilence_ = Clock::now();
+            }
+        }
+        return true;
+    }
+
+    // A last address that answered ended the wait early: the rest of it, then one request
+    // that takes the late replies reported meanwhile.
+    bool WaitForLateReplies() {
+        if (!closing_ || lastOutcome_ != Outcome::Found || !lastSilence_) {
+            return true;
+        }
+        std::this_thread::sleep_until(*lastSilence_ +
+                                      std::chrono::milliseconds(ownMs_ - pass_.TimeoutMs));
+        IdentPart part{};
+        const std::uint8_t status = link_.Ask(static_cast<std::uint8_t>(plan_.LastAddress),
+                                              command::kIdentifyNameLow, part);
+        if (status == code::kDeviceDisconnected) {
+            run_.Gone(status);
+            return false;
+        }
+        return true;
+    }
+
+    // Each module that answered late, asked again with the connection's own time-out; an
+    // answer to that may report further late replies.
+    bool AskLateAgain() {
+        for (auto late = link_.TakeLate(); !late.empty(); late = link_.TakeLate()) {
+            for (const std::uint8_t address : late) {
+                if (Stopped()) {
+                    return false;
+                }
+                if (run_.Listed(address)) {
+                    continue;
+                }
+                if (!OwnTimeout() || run_.AskAgain(address) == Outcome::Gone) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // The rest of the pass waits the connection's own time-out.
+    bool OwnTimeout() {
+        if (ownTimeout_) {
+            return true;
+        }
+        const std::int32_t set = link_.SetTimeout(pass_.Rate, pass_.Variant.Parity, ownMs_);
+        if (set != 0) {
+            run_.Gone(set);
+            return false;
+        }
+        ownTimeout_ = true;
+        return true;
+    }
+
+    PassLink& link_;
+    ScanResult& result_;
+    const ScanPlan& plan_;
+    const ScanPass& pass_;
+    std::uint32_t ownMs_;
+    PassRun run_;
+    bool closing_;
+    bool ownTimeout_ = false;
+    Outcome lastOutcome_ = Outcome::Silent;
+    // When the last attempt that got no answer ended: a late reply to it may come until the
+    // connection's own time-out has passed since its request went out.
+    std::optional<Clock::time_point> lastSilence_;
+};
+
 // One rate with one variant. False when the scan is to end: a stop, or a connection that
 // failed.
 bool RunPass(TData& data, const ScanPlan& plan, std::uint32_t rate, const ScanVariant& variant,
              ScanResult& result, const ScanProgress& progress) {
-    using Clock = std::chrono::steady_clock;
     ScanPass pass{rate, variant, AttemptTimeoutMs(rate, variant, plan.MarginMs), 0};
     data.InterfaceType = variant.Type;
     data.BaudRate = rate;
     data.Parity = variant.Parity;
-    const std::uint32_t ownMs = ConnectionTimeoutMs(data, variant.Type, rate);
     std::uint32_t handle = 0;
     if (OpenPass(data, rate, variant, pass.TimeoutMs, handle, result.Error) != 0) {
         result.ConnectionFailed = true;
         return false;
     }
     PassLink link(variant.Type, handle);
-    PassRun run(link, result, rate, variant);
-    const bool closing = plan.WaitForLateReplies && IsLine(variant.Type) && ownMs > pass.TimeoutMs;
-    const long total = plan.Attempts();
-    const std::string note = std::to_string(rate) + " Bd, " + VariantNote(variant);
-    Outcome outcome = Outcome::Silent;
-    Outcome lastOutcome = Outcome::Silent;
-    // When the last attempt that got no answer ended: a late reply to it may come until the
-    // connection's own time-out has passed since its request went out.
-    std::optional<Clock::time_point> lastSilence;
-    for (int address = plan.FirstAddress; address <= plan.LastAddress; ++address) {
-        if (platform::StopRequested()) {
-            result.Interrupted = true;
-            break;
-        }
-        ++result.Attempts;
-        ++pass.Attempts;
-        if (progress) {
-            progress(result.Attempts, total,
-                     note + ", adresa " + std::to_string(address) + ", nalezeno " +
-                         std::to_string(result.Found.size()));
-        }
-        result.ModbusBroadcastAsked =
-            result.ModbusBroadcastAsked || (variant.Protocol == 1 && address == 0);
-        // The last address waits as long as the connection would, so that every late
-        // reply has had its time when the pass ends.
-        const bool last = closing && address == plan.LastAddress;
-        if (const std::int32_t set = last ? link.SetTimeout(rate, variant.Parity, ownMs) : 0;
-            set != 0) {
-            outcome = run.Gone(set);
-            break;
-        }
-        outcome = lastOutcome = run.Attempt(static_cast<std::uint8_t>(address), false);
-        if (outcome == Outcome::Gone) {
-            break;
-        }
-        if (outcome == Outcome::Silent && !last) {
-            lastSilence = Clock::now();
-        }
-    }
-    if (outcome != Outcome::Gone && !result.Interrupted && closing) {
-        // The last address answered before the wait was over: the rest of it, then one
-        // request that takes the late replies reported meanwhile.
-        if (lastOutcome == Outcome::Found && lastSilence) {
-            std::this_thread::sleep_until(*lastSilence +
-                                          std::chrono::milliseconds(ownMs - pass.TimeoutMs));
-            IdentPart part{};
-            if (const std::uint8_t status = link.Ask(static_cast<std::uint8_t>(plan.LastAddress),
-                                                     command::kIdentifyNameLow, part);
-                status == code::kDeviceDisconnected) {
-                outcome = run.Gone(status);
-            }
-        }
-    }
-    // Each module that answered late, asked again with the connection's own time-out; an
-    // answer to that may report further late replies.
-    bool ownTimeout = closing;
-    for (auto late = link.TakeLate(); !late.empty() && outcome != Outcome::Gone;
-         late = link.TakeLate()) {
-        for (const std::uint8_t address : late) {
-            if (platform::StopRequested()) {
-                result.Interrupted = true;
-                break;
-            }
-            if (run.Listed(address)) {
-                continue;
-            }
-            if (const std::int32_t set =
-                    ownTimeout ? 0 : link.SetTimeout(rate, variant.Parity, ownMs);
-                set != 0) {
-                outcome = run.Gone(set);
-                break;
-            }
-            ownTimeout = true;
-            if ((outcome = run.AskAgain(address)) == Outcome::Gone) {
-                break;
-            }
-        }
-        if (result.Interrupted) {
-            break;
-        }
-    }
+    long attempts = 0;
+    const bool goOn = Pass(link, result, plan, pass, ConnectionTimeoutMs(data, variant.Type, rate))
+                          .Run(attempts, progress);
     DriverDone(variant.Type, handle);
+    pass.Attempts = attempts;
     result.Passes.push_back(pass);
-    return outcome != Outcome::Gone && !result.Interrupted;
+    return goOn;
 }
 
 } // namespace
