@@ -60,7 +60,7 @@ function(check_windows_text file)
     endforeach()
 endfunction()
 
-check_windows_text(${DIST}/Ostrevan/CTIMNE.TXT ${libraries} "Ostrevan.ini" "zapisovatelná"
+check_windows_text(${DIST}/Ostrevan/CTIMNE.TXT ${libraries} "Ostrevan.ini" "LOCALAPPDATA"
                    "Ostrevan_Napoveda.pdf" "aktuální složky" "knihovny ovladačů"
                    "ostrevan-cli.exe" "UTF-8")
 check_windows_text(${DIST}/demo/CTIMNE.TXT "náhradní knihovny")
