@@ -125,18 +125,26 @@ bool SpeedOf(std::uint32_t baud, unsigned& speed) {
     return false;
 }
 
+struct SerialLine::FoundSettings {
+    termios settings;
+};
+
+SerialLine::SerialLine(LineHandle fd) : fd_(fd) {}
+
 SerialLine::~SerialLine() {
     Close();
 }
 
 SerialLine::SerialLine(SerialLine&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), exclusive_(std::exchange(other.exclusive_, false)) {}
+    : fd_(std::exchange(other.fd_, -1)), exclusive_(std::exchange(other.exclusive_, false)),
+      found_(std::move(other.found_)) {}
 
 SerialLine& SerialLine::operator=(SerialLine&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = std::exchange(other.fd_, -1);
         exclusive_ = std::exchange(other.exclusive_, false);
+        found_ = std::move(other.found_);
     }
     return *this;
 }
@@ -144,6 +152,10 @@ SerialLine& SerialLine::operator=(SerialLine&& other) noexcept {
 void SerialLine::Close() {
     if (fd_ < 0) {
         return;
+    }
+    if (found_) {
+        ::tcsetattr(fd_, TCSANOW, &found_->settings);
+        found_.reset();
     }
     // The mode belongs to the terminal, not to this descriptor: left set, it would outlast
     // the close wherever something else keeps the terminal open.
@@ -179,6 +191,11 @@ std::optional<SerialLine> SerialLine::Open(const std::string& path, LineOpenErro
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         reason.fault = errno == EWOULDBLOCK ? LineFault::Busy : LineFault::Other;
         return std::nullopt;
+    }
+    // Only now, with the line ours: a program that holds it keeps its own settings.
+    termios found{};
+    if (::tcgetattr(fd, &found) == 0) {
+        line.found_ = std::make_unique<FoundSettings>(FoundSettings{found});
     }
     if (!IsPseudoTerminal(fd)) {
         line.exclusive_ = ::ioctl(fd, TIOCEXCL) == 0;
