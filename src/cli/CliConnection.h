@@ -47,7 +47,7 @@ public:
     const ModuleIdentity& Identity() const { return identity_; }
     ModuleLink Link() const { return {type_, handle_, address_}; }
     // The text of a code or status, worded by the loaded library.
-    std::string Words(std::uint32_t code) const;
+    std::string CodeText(std::uint32_t code) const;
 
 private:
     bool open_ = false;

@@ -109,14 +109,13 @@ int RunConfigRead(const CommandContext& context) {
     if (!result.Ok()) {
         return Fail(context, kExitModuleError,
                     "Položka " + std::to_string(result.Item) + " (" + ItemLabel(result.Item) +
-                        "): " + connection.Words(result.Status),
+                        "): " + connection.CodeText(result.Status),
                     {{"item", result.Item},
                      {"item_name", ItemLabel(result.Item)},
                      {"module_status", result.Status}});
     }
     if (context.Options.Json) {
-        context.Out << JsonText({{"ok", true}, {"exit_code", 0}, {"config", ProfileJson(config)}})
-                    << "\n";
+        PrintJson(context, kExitOk, {{"config", ProfileJson(config)}});
     } else {
         context.Out << "; " << Trimmed(connection.Identity().Name) << ", adresa "
                     << int{data.ModuleAddress} << "\n"
@@ -171,7 +170,7 @@ int RunConfigWrite(const CommandContext& context) {
         "Položka " + std::to_string(result.Item) + " (" + ItemLabel(result.Item) + "): ";
     switch (result.Result) {
     case TransferResult::Outcome::RequestFailed:
-        return Fail(context, kExitModuleError, where + connection.Words(result.Status),
+        return Fail(context, kExitModuleError, where + connection.CodeText(result.Status),
                     {{"item", result.Item},
                      {"item_name", ItemLabel(result.Item)},
                      {"module_status", result.Status},
@@ -189,7 +188,7 @@ int RunConfigWrite(const CommandContext& context) {
         break;
     }
     if (context.Options.Json) {
-        context.Out << JsonText({{"ok", true}, {"exit_code", 0}, {"written", written}}) << "\n";
+        PrintJson(context, kExitOk, {{"written", written}});
     } else {
         context.Out << "Konfigurace zapsána.\n";
     }

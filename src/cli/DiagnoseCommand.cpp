@@ -4,6 +4,7 @@
 // On silence and on bytes without a frame it looks for the module: the given address at every
 // rate, protocol and parity first, then the whole bus, one rate after another.
 #include "cli/Command.h"
+#include "cli/DeviceText.h"
 #include "cli/Progress.h"
 #include "cli/Scan.h"
 #include "cli/TerminalText.h"
@@ -95,8 +96,8 @@ std::string LinkText(const LinkView& link) {
 Json LinkJson(const LinkView& link) {
     return {{"address", link.Address},
             {"rate", link.Rate},
-            {"protocol", ProtocolJsonName(link.Protocol)},
-            {"parity", link.Protocol == 1 ? Json(ParityJsonName(link.Parity)) : Json(nullptr)}};
+            {"protocol", ProtocolName(link.Protocol)},
+            {"parity", link.Protocol == 1 ? Json(ParityName(link.Parity)) : Json(nullptr)}};
 }
 
 std::vector<std::string> Differences(const LinkView& found, const LinkView& settings) {
@@ -197,6 +198,7 @@ struct Diagnosis {
     Cause FirstCause = Cause::Answers;
     std::int32_t Code = 0;
     std::string Words;
+    std::string Device; // the path of a serial device that did not open
     std::string Message;
     LinkView Settings;
     ModuleIdentity Identity;
@@ -244,15 +246,16 @@ Json ModuleJson(const FoundModule& found, const LinkView& settings) {
 }
 
 void ReportJson(const CommandContext& context, const Diagnosis& diagnosis, int exitCode) {
-    Json json{{"ok", exitCode == kExitOk},
-              {"exit_code", exitCode},
-              {"interrupted", diagnosis.Searched.Interrupted},
+    Json json{{"interrupted", diagnosis.Searched.Interrupted},
               {"cause", CauseJsonName(diagnosis.FirstCause)},
               {"code", diagnosis.Code},
               {"message", diagnosis.Message},
               {"settings", LinkJson(diagnosis.Settings)}};
     if (!diagnosis.Words.empty()) {
         json["library_text"] = diagnosis.Words;
+    }
+    if (!diagnosis.Device.empty()) {
+        json["device"] = diagnosis.Device;
     }
     if (diagnosis.FirstCause == Cause::Answers) {
         json["type"] = Trimmed(diagnosis.Identity.TypeName);
@@ -268,13 +271,13 @@ void ReportJson(const CommandContext& context, const Diagnosis& diagnosis, int e
             json["error"] = diagnosis.Searched.Error;
         }
     }
-    context.Out << JsonText(json) << "\n";
+    PrintJson(context, exitCode, json);
 }
 
 // The cause's message stands before the search's own lines, printed when the search began.
 void ReportText(const CommandContext& context, const Diagnosis& diagnosis) {
     if (!diagnosis.SearchRun) {
-        context.Out << ForTerminal(diagnosis.Message) << "\n";
+        context.Out << ForTerminalLines(diagnosis.Message) << "\n";
         return;
     }
     for (const FoundModule& found : diagnosis.Searched.Found) {
@@ -315,9 +318,14 @@ int RunDiagnose(const CommandContext& context) {
             const Connection::Failure failure = connection.LastFailure();
             diagnosis.FirstCause = CauseOf(failure);
             diagnosis.Code = failure.Code;
-            diagnosis.Words = connection.Words(static_cast<std::uint32_t>(failure.Code));
-            diagnosis.Message =
-                CauseText(diagnosis.FirstCause, diagnosis.Words, diagnosis.Settings);
+            diagnosis.Words = connection.CodeText(static_cast<std::uint32_t>(failure.Code));
+            std::string words = diagnosis.Words;
+            if (const auto device = DeviceOfRun(context.Options, data);
+                device && failure.At == Connection::Stage::Init && IsDeviceOpenCode(failure.Code)) {
+                words = DeviceFailureText(*device, failure.Code, diagnosis.Words);
+                diagnosis.Device = device->Path;
+            }
+            diagnosis.Message = CauseText(diagnosis.FirstCause, words, diagnosis.Settings);
         }
     }
     if (Interrupted()) {
@@ -325,7 +333,7 @@ int RunDiagnose(const CommandContext& context) {
     }
     if (diagnosis.FirstCause == Cause::Silence || diagnosis.FirstCause == Cause::NoValidFrame) {
         if (!context.Options.Json) {
-            context.Out << ForTerminal(diagnosis.Message) << "\n" << std::flush;
+            context.Out << ForTerminalLines(diagnosis.Message) << "\n" << std::flush;
         }
         diagnosis.Searched = SearchForModule(context, settings, settings.ModuleAddress);
         diagnosis.SearchRun = true;

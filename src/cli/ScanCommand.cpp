@@ -4,19 +4,20 @@
 #include "cli/Progress.h"
 #include "cli/Scan.h"
 #include "cli/TerminalText.h"
+#include "transaction/LinkSettings.h"
 
 namespace ostrevan::cli {
 
 namespace {
 
 Json ParityJson(const ScanVariant& variant) {
-    return variant.Protocol == 1 ? Json(ParityJsonName(variant.Parity)) : Json(nullptr);
+    return variant.Protocol == 1 ? Json(ParityName(variant.Parity)) : Json(nullptr);
 }
 
 Json ModuleJson(const FoundModule& found) {
     Json json{{"address", found.Address},
               {"rate", found.Rate},
-              {"protocol", ProtocolJsonName(found.Variant.Protocol)},
+              {"protocol", ProtocolName(found.Variant.Protocol)},
               {"parity", ParityJson(found.Variant)},
               {"interface", found.Variant.Type},
               {"identified", found.Identified}};
@@ -31,7 +32,7 @@ Json ModuleJson(const FoundModule& found) {
 
 Json PassJson(const ScanPass& pass) {
     return {{"rate", pass.Rate},
-            {"protocol", ProtocolJsonName(pass.Variant.Protocol)},
+            {"protocol", ProtocolName(pass.Variant.Protocol)},
             {"parity", ParityJson(pass.Variant)},
             {"timeout_ms", pass.TimeoutMs},
             {"attempts", pass.Attempts}};
@@ -61,16 +62,14 @@ void Report(const CommandContext& context, const ScanResult& result, int exitCod
         for (const ScanPass& pass : result.Passes) {
             passes.push_back(PassJson(pass));
         }
-        Json json{{"ok", exitCode == kExitOk},
-                  {"exit_code", exitCode},
-                  {"interrupted", result.Interrupted},
+        Json json{{"interrupted", result.Interrupted},
                   {"attempts", result.Attempts},
                   {"modules", modules},
                   {"passes", passes}};
         if (result.ConnectionFailed) {
             json["error"] = result.Error;
         }
-        context.Out << JsonText(json) << "\n";
+        PrintJson(context, exitCode, json);
         return;
     }
     for (const FoundModule& found : result.Found) {
