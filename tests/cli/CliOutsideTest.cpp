@@ -170,6 +170,18 @@ TEST_F(CliOutsideTest, OutputThatDidNotReachItsDestinationIsNoSuccess) {
     const CliRun refused =
         Start(LanWith({"outputs", "set", "0x1FFFFFFFF", "--json"}), full)->Wait();
     EXPECT_EQ(refused.ExitCode, kBadInput) << refused.Err;
+
+    // A pipe whose reader has gone before the result came: no SIGPIPE ends the tool unheard.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    ChildStreams closedPipe;
+    closedPipe.Output = ends[1];
+    const auto process = Start(LanWith({"identify"}), closedPipe);
+    ::close(ends[1]);
+    const CliRun gone = process->Wait();
+    EXPECT_EQ(gone.ExitCode, 8) << gone.Err;
+    EXPECT_NE(gone.Err.find("Čtenář standardního výstupu skončil"), std::string::npos) << gone.Err;
 }
 
 struct ReaderCase {
