@@ -89,7 +89,7 @@ int ReportLostOutput(const CommandContext& context, int exitCode, bool readerGon
     // A failure of the command itself says more, and keeps its code.
     const int code = exitCode == kExitOk ? kExitOutput : exitCode;
     const std::string message =
-        readerGone ? "Čtenář standardního výstupu skončil; příkaz byl ukončen."
+        readerGone ? "Čtenář standardního výstupu skončil; výstup příkazu nedošel celý."
                    : "Standardní výstup nepřijal výstup příkazu (plný disk, zavřená roura?): "
                      "co zapsal, je neúplné.";
     if (context.Options.Json) {

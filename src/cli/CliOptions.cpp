@@ -29,32 +29,28 @@ std::vector<std::string> Parts(const std::string& text, char separator) {
     }
 }
 
-// CLI11's own words in a validator's result are never shown: the tool words every refusal
-// itself (Refusal below), so any text will do.
+// What a rule of the tool's gives CLI11 for a refused value. CLI11's words are never shown:
+// the tool words every refusal itself (Checked below).
 const std::string kRefused = "refused";
 
 // An integer in the operator's forms ("16", "+16", "0x10", "x10", "$10") as decimal text,
 // which CLI11's Range and IsMember then check.
-const CLI::Validator kIntegerText(
-    [](std::string& value) {
-        std::int32_t number = 0;
-        if (!text::TryStrToInt(value, number)) {
-            return kRefused;
-        }
-        value = std::to_string(number);
-        return std::string();
-    },
-    "INTEGER");
+std::string IntegerText(std::string& value) {
+    std::int32_t number = 0;
+    if (!text::TryStrToInt(value, number)) {
+        return kRefused;
+    }
+    value = std::to_string(number);
+    return {};
+}
 
-// The ISA card's base address in hexadecimal, with or without its "h" ("300h", "300"), as
-// the operator's hexadecimal form.
-const CLI::Validator kBaseText(
-    [](std::string& value) {
-        const bool suffix = value.size() > 1 && (value.back() == 'h' || value.back() == 'H');
-        value = "$" + value.substr(0, value.size() - (suffix ? 1 : 0));
-        return std::string();
-    },
-    "BASE");
+// The ISA card's base address, hexadecimal with or without its "h" ("300h", "300"), in the
+// operator's hexadecimal form.
+std::string BaseText(std::string& value) {
+    const bool suffix = value.size() > 1 && (value.back() == 'h' || value.back() == 'H');
+    value = "$" + value.substr(0, value.size() - (suffix ? 1 : 0));
+    return {};
+}
 
 std::vector<std::uint32_t> ListedRates() {
     std::vector<std::uint32_t> rates;
@@ -64,69 +60,58 @@ std::vector<std::uint32_t> ListedRates() {
     return rates;
 }
 
-// A rate of the list, or a list "9600,19200" of them: written back as decimal rates, each once.
-const CLI::Validator kRateList(
-    [](std::string& value) {
-        std::vector<std::string> rates;
-        for (std::string part : Parts(value, ',')) {
-            if (!kIntegerText(part).empty() || !CLI::IsMember(ListedRates())(part).empty()) {
-                return kRefused;
-            }
-            if (std::find(rates.begin(), rates.end(), part) == rates.end()) {
-                rates.push_back(part);
-            }
-        }
-        value = CLI::detail::join(rates, ",");
-        return std::string();
-    },
-    "RATES");
-
-// "N" or "A-B" within 0..255, written back as "A-B".
-const CLI::Validator kAddressRange(
-    [](std::string& value) {
-        std::vector<std::string> ends = Parts(value, '-');
-        if (ends.size() == 1) {
-            ends.push_back(ends.front());
-        }
-        for (std::string& end : ends) {
-            if (ends.size() != 2 || !kIntegerText(end).empty() ||
-                !CLI::Range(0, 255)(end).empty()) {
-                return kRefused;
-            }
-        }
-        if (std::stoi(ends[1]) < std::stoi(ends[0])) {
+// Rates of the list, "9600,19200": written back as decimal rates, each once. (CLI11's own
+// list splitting drops empty parts, which "9600,,19200" must not lose.)
+std::string RateList(std::string& value) {
+    std::vector<std::string> rates;
+    for (std::string part : Parts(value, ',')) {
+        if (!IntegerText(part).empty() || !CLI::IsMember(ListedRates())(part).empty()) {
             return kRefused;
         }
-        value = ends[0] + "-" + ends[1];
-        return std::string();
-    },
-    "ADDRESSES");
+        if (std::find(rates.begin(), rates.end(), part) == rates.end()) {
+            rates.push_back(part);
+        }
+    }
+    value = CLI::detail::join(rates, ",");
+    return {};
+}
+
+// "N" or "A-B" within 0..255, written back as "A-B".
+std::string AddressRange(std::string& value) {
+    std::vector<std::string> ends = Parts(value, '-');
+    if (ends.size() == 1) {
+        ends.push_back(ends.front());
+    }
+    for (std::string& end : ends) {
+        if (ends.size() != 2 || !IntegerText(end).empty() || !CLI::Range(0, 255)(end).empty()) {
+            return kRefused;
+        }
+    }
+    value = ends[0] + "-" + ends[1];
+    return std::stoi(ends[1]) < std::stoi(ends[0]) ? kRefused : std::string();
+}
 
 // CLI11's IPv4 check counts the parts and their range, but reads each as a C integer ("0x7f",
 // "+1", " 1", "010" in octal) and passes a dot at the end: the parts come to it as the
 // libraries take them, decimal digits without a leading zero.
-bool IsDecimalPart(const std::string& part) {
-    return !part.empty() && part.size() <= 3 && (part.size() == 1 || part[0] != '0') &&
-           std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+std::string DottedDecimal(std::string& value) {
+    for (const std::string& part : Parts(value, '.')) {
+        if (part.empty() || part.size() > 3 || (part.size() > 1 && part[0] == '0') ||
+            !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            return kRefused;
+        }
+    }
+    return {};
 }
 
-const CLI::Validator kIpv4 = CLI::Validator(
-                                 [](std::string& value) {
-                                     const auto parts = Parts(value, '.');
-                                     return std::all_of(parts.begin(), parts.end(), IsDecimalPart)
-                                                ? std::string()
-                                                : kRefused;
-                                 },
-                                 "DOTTED") &
-                             CLI::ValidIPV4;
+const CLI::Validator kInteger(IntegerText, "INTEGER");
+const CLI::Validator kIpv4 = CLI::Validator(DottedDecimal, "DOTTED") & CLI::ValidIPV4;
 
-// The path lands in the environment and in messages: one line, not empty.
-const CLI::Validator kOneLine(
-    [](std::string& value) {
-        return value.empty() || value.find_first_of("\r\n") != std::string::npos ? kRefused
-                                                                                 : std::string();
-    },
-    "LINE");
+// A path lands in the environment and in messages: one line, not empty.
+std::string OneLine(const std::string& value) {
+    return value.empty() || value.find_first_of("\r\n") != std::string::npos ? kRefused
+                                                                             : std::string();
+}
 
 template <typename Field>
 CLI::Option* AddNumber(CLI::App& app, const std::string& name, std::int64_t low, std::int64_t high,
@@ -134,7 +119,7 @@ CLI::Option* AddNumber(CLI::App& app, const std::string& name, std::int64_t low,
     return app
         .add_option_function<std::int64_t>(
             name, [&field](std::int64_t value) { field = static_cast<Field>(value); })
-        ->transform(kIntegerText)
+        ->transform(kInteger)
         ->check(CLI::Range(low, high));
 }
 
@@ -157,21 +142,19 @@ void AddCommonOptions(CLI::App& app, CliOptions& o) {
     app.add_flag("--help,-h", o.Help);
     app.add_flag("--json", o.Json);
     app.add_flag("--trace", o.Trace);
-    AddText(app, "--device", o.Device)->check(kOneLine);
-    AddText(app, "--settings", o.Settings)->check(kOneLine);
+    AddText(app, "--device", o.Device)->check(OneLine);
+    AddText(app, "--settings", o.Settings)->check(OneLine);
     AddName(app, "--interface", InterfaceNames(), o.InterfaceType, InterfaceFromName);
     AddText(app, "--ip", o.Ip)->check(kIpv4);
     AddNumber(app, "--port", 1, 65535, o.UdpPort);
     AddNumber(app, "--udp-timeout", 1, 65535, o.UdpTimeout);
     AddNumber(app, "--com", 1, kMostComPort, o.ComPort);
-    AddNumber(app, "--base", 0, 0xFFFF, o.IsaBase)->transform(kBaseText);
+    AddNumber(app, "--base", 0, 0xFFFF, o.IsaBase)->transform(CLI::Validator(BaseText, "BASE"));
     app.add_option_function<int>("--euart", [&o](int euart) { o.Euart = euart - 1; })
-        ->transform(kIntegerText)
+        ->transform(kInteger)
         ->check(CLI::Range(1, 4));
     AddNumber(app, "--address", 0, 255, o.Address);
-    app.add_option_function<std::uint32_t>("--rate", [&o](std::uint32_t rate) { o.Rate = rate; })
-        ->transform(kIntegerText)
-        ->check(CLI::IsMember(ListedRates()));
+    AddNumber(app, "--rate", 0, 115200, o.Rate)->check(CLI::IsMember(ListedRates()));
     AddName(app, "--parity", ParityNames(), o.Parity, ParityFromName);
     AddName(app, "--protocol", ProtocolNames(), o.Protocol, ProtocolFromName);
 }
@@ -467,33 +450,30 @@ private:
 } // namespace
 
 void AddSearchOptions(CLI::App& command, CliOptions& o) {
-    command
-        .add_option_function<std::string>("--rates",
-                                          [&o](const std::string& list) {
-                                              o.Rates.clear();
-                                              for (const std::string& rate : Parts(list, ',')) {
-                                                  o.Rates.push_back(
-                                                      static_cast<std::uint32_t>(std::stoul(rate)));
-                                              }
-                                          })
-        ->transform(kRateList);
-    command
-        .add_option_function<std::string>("--addresses",
-                                          [&o](const std::string& range) {
-                                              const auto ends = Parts(range, '-');
-                                              o.FirstAddress = std::stoi(ends[0]);
-                                              o.LastAddress = std::stoi(ends[1]);
-                                          })
-        ->transform(kAddressRange);
+    const auto rates = [&o](const std::string& list) {
+        o.Rates.clear();
+        for (const std::string& rate : Parts(list, ',')) {
+            o.Rates.push_back(static_cast<std::uint32_t>(std::stoul(rate)));
+        }
+    };
+    const auto addresses = [&o](const std::string& range) {
+        const std::vector<std::string> ends = Parts(range, '-');
+        o.FirstAddress = std::stoi(ends[0]);
+        o.LastAddress = std::stoi(ends[1]);
+    };
+    command.add_option_function<std::string>("--rates", rates)
+        ->transform(CLI::Validator(RateList, "RATES"));
+    command.add_option_function<std::string>("--addresses", addresses)
+        ->transform(CLI::Validator(AddressRange, "ADDRESSES"));
     command
         .add_option_function<std::uint32_t>("--margin", [&o](std::uint32_t ms) { o.MarginMs = ms; })
-        ->transform(kIntegerText)
+        ->transform(kInteger)
         ->check(CLI::Range(0, 60000));
 }
 
 void AddStepsOption(CLI::App& command, CliOptions& o) {
     command.add_option_function<int>("--steps", [&o](int steps) { o.Steps = steps; })
-        ->transform(kIntegerText)
+        ->transform(kInteger)
         ->check(CLI::Range(1, 1000000));
 }
 

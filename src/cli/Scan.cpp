@@ -132,7 +132,9 @@ ScanResult RunScan(TData& data, const ScanPlan& plan, const ScanProgress& progre
             } else {
                 TextBuffer words{};
                 ErrorText(variant.Type, static_cast<std::uint32_t>(code), words);
-                result.Error = "Chyba inicializace připojení - " + BufferToString(words);
+                result.InitCode = code;
+                result.InitText = BufferToString(words);
+                result.Error = "Chyba inicializace připojení - " + result.InitText;
             }
             if (code != 0) {
                 result.ConnectionFailed = true;

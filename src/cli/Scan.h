@@ -69,6 +69,9 @@ struct ScanResult {
     bool Interrupted = false;
     bool ConnectionFailed = false;
     std::string Error; // with ConnectionFailed
+    // With ConnectionFailed when the connection did not open: DriverInit's code and text.
+    std::int32_t InitCode = 0;
+    std::string InitText;
 };
 
 using ScanProgress = std::function<void(long done, long total, const std::string& note)>;

@@ -1,6 +1,7 @@
 // ostrevan-cli scan: every module on the interface, with a progress bar on a terminal;
 // Ctrl-C ends it with what was found so far.
 #include "cli/Command.h"
+#include "cli/DeviceText.h"
 #include "cli/Progress.h"
 #include "cli/Scan.h"
 #include "cli/TerminalText.h"
@@ -52,7 +53,8 @@ std::string ModuleLine(const FoundModule& found) {
     return line;
 }
 
-void Report(const CommandContext& context, const ScanResult& result, int exitCode) {
+void Report(const CommandContext& context, const ScanResult& result, int exitCode,
+            const std::string& device) {
     if (context.Options.Json) {
         Json modules = Json::array();
         for (const FoundModule& found : result.Found) {
@@ -69,6 +71,9 @@ void Report(const CommandContext& context, const ScanResult& result, int exitCod
         if (result.ConnectionFailed) {
             json["error"] = result.Error;
         }
+        if (!device.empty()) {
+            json["device"] = device;
+        }
         PrintJson(context, exitCode, json);
         return;
     }
@@ -76,7 +81,7 @@ void Report(const CommandContext& context, const ScanResult& result, int exitCod
         context.Out << ModuleLine(found) << "\n";
     }
     if (result.ConnectionFailed) {
-        context.Err << "ostrevan-cli: " << ForTerminal(result.Error) << "\n";
+        Fail(context, kExitConnection, result.Error);
     }
     if (result.Interrupted) {
         context.Err << "Přerušeno (Ctrl-C) po " << result.Attempts << " dotazech.\n";
@@ -106,7 +111,14 @@ int RunScan(const CommandContext& context) {
                          : result.Interrupted    ? kExitInterrupted
                          : result.Found.empty()  ? kExitNothingFound
                                                  : kExitOk;
-    Report(context, result, exitCode);
+    std::string device;
+    if (const auto run = DeviceOfRun(context.Options, data);
+        run && result.ConnectionFailed && IsDeviceOpenCode(result.InitCode)) {
+        result.Error = "Chyba inicializace připojení - " +
+                       DeviceFailureText(*run, result.InitCode, result.InitText);
+        device = run->Path;
+    }
+    Report(context, result, exitCode, device);
     return exitCode;
 }
 

@@ -322,6 +322,20 @@ TEST_F(CliOutsideTest, DeviceMessagesNameTheDeviceAndWhatIsWrongWithIt) {
     }
     std::ifstream kept(file);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "untouched");
+
+    // The scan and diagnose open the device themselves, and say the same.
+    for (const char* command : {"scan", "diagnose"}) {
+        const CliRun run =
+            Start({"--device", file, command, "--rates", "9600", "--addresses", "1", "--json"}, {})
+                ->Wait();
+        EXPECT_EQ(run.ExitCode, kConnection) << command << "\n" << run.Out << run.Err;
+        const json result = Parse(run);
+        const std::string message = result.value("error", result.value("message", ""));
+        EXPECT_NE(message.find(file + " není sériové zařízení"), std::string::npos)
+            << command << "\n"
+            << run.Out;
+        EXPECT_EQ(result["device"], file) << command << "\n" << run.Out;
+    }
 }
 
 TEST_F(CliOutsideTest, ADevicePathTooLongForTheLibrarysTextIsNamedInALineOfItsOwn) {
