@@ -1,7 +1,8 @@
-// ostrevan-cli as an outside probe found it: one command a run, nothing of the tool's own on the
-// line when it starts with standard descriptors closed (nor from the program or the emulator),
-// output that did not reach its destination never reported as success, a watch that ends with
-// its reader, and device messages that name the device.
+// ostrevan-cli where its surroundings are not as expected: one command a run, nothing of its
+// own on the line when it starts with standard descriptors closed (nor of the program or the
+// emulator), output that did not reach its destination never reported as success, a watch
+// that ends with its reader, profiles as people save them, and device messages that name the
+// device.
 #include "CliFixture.h"
 #include "support/WaitUntil.h"
 
