@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -54,10 +55,11 @@ public:
     SerialLine& operator=(const SerialLine&) = delete;
 
     // Opens the device in raw mode at 9600 Bd, no parity; nullopt, with the reason in error,
-    // when it cannot be opened. The line is held for this program alone while it is open: an
-    // exclusive lock (flock) that other programs and other connections see, on POSIX also the
-    // terminal's exclusive mode on a real port, so that a program that takes no lock cannot
-    // open it either. Pseudo-terminals do without that mode: their far end, the emulator,
+    // when it cannot be opened. Closing it puts back the settings opening found, so that a
+    // terminal named by mistake is left as it was. The line is held for this program alone while it
+    // is open: an exclusive lock (flock) that other programs and other connections see, on POSIX
+    // also the terminal's exclusive mode on a real port, so that a program that takes no lock
+    // cannot open it either. Pseudo-terminals do without that mode: their far end, the emulator,
     // keeps them open, and a program killed while holding one would leave it locked.
     static std::optional<SerialLine> Open(const std::string& path, LineOpenError* error = nullptr);
 
@@ -80,15 +82,18 @@ public:
     LineHandle Descriptor() const { return fd_; }
 
 private:
-    explicit SerialLine(LineHandle fd) : fd_(fd) {}
+    explicit SerialLine(LineHandle fd);
     void Close();
     // Notes a failed operation: the device is gone when the error says so.
     bool Failed(bool gone);
+
+    struct FoundSettings; // the system's record of a line's settings
 
     LineHandle fd_ = kNoLine;
     bool exclusive_ = false; // the terminal's exclusive mode was set and is cleared on close
     bool gone_ = false;
     std::chrono::milliseconds latency_{0};
+    std::unique_ptr<FoundSettings> found_; // put back on close
 };
 
 #ifndef _WIN32

@@ -166,13 +166,20 @@ std::optional<std::uint32_t> ReadLatencyTimer(const std::string& sysRoot,
     return static_cast<std::uint32_t>(ms);
 }
 
+struct SerialLine::FoundSettings {
+    termios settings;
+};
+
+SerialLine::SerialLine(LineHandle fd) : fd_(fd) {}
+
 SerialLine::~SerialLine() {
     Close();
 }
 
 SerialLine::SerialLine(SerialLine&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), exclusive_(std::exchange(other.exclusive_, false)),
-      gone_(std::exchange(other.gone_, false)), latency_(other.latency_) {}
+      gone_(std::exchange(other.gone_, false)), latency_(other.latency_),
+      found_(std::move(other.found_)) {}
 
 SerialLine& SerialLine::operator=(SerialLine&& other) noexcept {
     if (this != &other) {
@@ -181,6 +188,7 @@ SerialLine& SerialLine::operator=(SerialLine&& other) noexcept {
         exclusive_ = std::exchange(other.exclusive_, false);
         gone_ = std::exchange(other.gone_, false);
         latency_ = other.latency_;
+        found_ = std::move(other.found_);
     }
     return *this;
 }
@@ -193,6 +201,10 @@ bool SerialLine::Failed(bool gone) {
 void SerialLine::Close() {
     if (fd_ < 0) {
         return;
+    }
+    if (found_) {
+        ::tcsetattr(fd_, TCSANOW, &found_->settings);
+        found_.reset();
     }
     // The mode belongs to the terminal, not to this descriptor: left set, it would outlast
     // the close wherever something else keeps the terminal open.
@@ -228,6 +240,11 @@ std::optional<SerialLine> SerialLine::Open(const std::string& path, LineOpenErro
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         reason.fault = errno == EWOULDBLOCK ? LineFault::Busy : LineFault::Other;
         return std::nullopt;
+    }
+    // Only now, with the line ours: a program that holds it keeps its own settings.
+    termios found{};
+    if (::tcgetattr(fd, &found) == 0) {
+        line.found_ = std::make_unique<FoundSettings>(FoundSettings{found});
     }
     if (!IsPseudoTerminal(fd)) {
         line.exclusive_ = ::ioctl(fd, TIOCEXCL) == 0;

@@ -86,13 +86,21 @@ bool MeansGone(DWORD error) {
 
 } // namespace
 
+struct SerialLine::FoundSettings {
+    DCB state;
+    COMMTIMEOUTS timeouts;
+};
+
+SerialLine::SerialLine(LineHandle fd) : fd_(fd) {}
+
 SerialLine::~SerialLine() {
     Close();
 }
 
 SerialLine::SerialLine(SerialLine&& other) noexcept
     : fd_(std::exchange(other.fd_, kNoLine)), exclusive_(std::exchange(other.exclusive_, false)),
-      gone_(std::exchange(other.gone_, false)), latency_(other.latency_) {}
+      gone_(std::exchange(other.gone_, false)), latency_(other.latency_),
+      found_(std::move(other.found_)) {}
 
 SerialLine& SerialLine::operator=(SerialLine&& other) noexcept {
     if (this != &other) {
@@ -101,6 +109,7 @@ SerialLine& SerialLine::operator=(SerialLine&& other) noexcept {
         exclusive_ = std::exchange(other.exclusive_, false);
         gone_ = std::exchange(other.gone_, false);
         latency_ = other.latency_;
+        found_ = std::move(other.found_);
     }
     return *this;
 }
@@ -112,6 +121,11 @@ bool SerialLine::Failed(bool gone) {
 
 void SerialLine::Close() {
     if (fd_ != kNoLine) {
+        if (found_) {
+            SetCommState(fd_, &found_->state);
+            SetCommTimeouts(fd_, &found_->timeouts);
+            found_.reset();
+        }
         CloseHandle(fd_);
         fd_ = kNoLine;
     }
@@ -136,9 +150,16 @@ std::optional<SerialLine> SerialLine::Open(const std::string& path, LineOpenErro
     }
     SerialLine line(handle);
     // Only a communications device has a line state: a plain file of that name is refused.
-    DCB probe{};
-    probe.DCBlength = sizeof probe;
-    if (GetCommState(handle, &probe) == 0 || !line.Configure(9600, LineParity::None)) {
+    FoundSettings found{};
+    found.state.DCBlength = sizeof found.state;
+    if (GetCommState(handle, &found.state) == 0) {
+        reason.fault = LineFault::Other;
+        return std::nullopt;
+    }
+    if (GetCommTimeouts(handle, &found.timeouts) != 0) {
+        line.found_ = std::make_unique<FoundSettings>(found);
+    }
+    if (!line.Configure(9600, LineParity::None)) {
         reason.fault = LineFault::Other;
         return std::nullopt;
     }

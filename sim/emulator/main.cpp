@@ -1,18 +1,17 @@
 #include "emulator/Emulator.h"
 #include "emulator/EmulatorOptions.h"
+#include "platform/StandardDescriptors.h"
 
 #include <cstdio>
-#include <fcntl.h>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
     using namespace ostrevan::sim::emulator;
-    // Started with standard input closed, the first descriptor it opens would take the place
-    // of standard input and be read for commands.
-    if (fcntl(0, F_GETFD) < 0) {
-        open("/dev/null", O_RDONLY);
-    }
+    // Started with standard input closed, the first descriptor it opens (the pty) would take
+    // its place and be read for commands; with standard output closed, the log would go out
+    // on the line.
+    ostrevan::platform::KeepStandardDescriptorsTaken();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const ParseResult parsed = ParseEmulatorOptions(args);
     if (!parsed.error.empty()) {

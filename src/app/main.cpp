@@ -2,6 +2,7 @@
 #include "app/FormText.h"
 #include "app/Hlavni.h"
 #include "data/Dekl.h"
+#include "platform/StandardDescriptors.h"
 #include "ui/headless/HeadlessBackend.h"
 #ifdef OSTREVAN_QT
 #include "ui/qt/QtBackend.h"
@@ -62,6 +63,7 @@ int RunWindowed() {
 } // namespace
 
 int main() {
+    ostrevan::platform::KeepStandardDescriptorsTaken(); // before any file or device is opened
     // The one place where the program picks its backend: real windows when the build has
     // them, the terminal otherwise.
 #if defined(OSTREVAN_WIN32_UI) || defined(OSTREVAN_QT)

@@ -83,6 +83,8 @@ Návratové kódy:
   5    kontrolní čtení se liší od zapsané hodnoty
   6    scan ani diagnose nenašel žádný modul
   7    diagnose: modul odpovídá, ale jen při jiném nastavení (vypíše rozdíl)
+  8    výstup se nepodařilo zapsat (plný disk, zavřená roura; status --watch a
+       outputs running-one skončí, když čtenář výstupu skončí)
   130  přerušeno Ctrl-C nebo SIGTERM (vypíše, co bylo hotovo; status --watch
        končí takto, nebo kódem 4, selhalo-li některé čtení)
 
@@ -119,32 +121,59 @@ Příklady:
 )";
 }
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+namespace {
+
+// Output that did not reach its destination, said where it still can be: on the standard
+// error, with --json as the object a script expects.
+int ReportLostOutput(const CommandContext& context, int exitCode, bool readerGone) {
+    // A failure of the command itself says more, and keeps its code.
+    const int code = exitCode == kExitOk ? kExitOutput : exitCode;
+    const std::string message =
+        readerGone ? "Čtenář standardního výstupu skončil; výstup příkazu nedošel celý."
+                   : "Standardní výstup nepřijal výstup příkazu (plný disk, zavřená roura?): "
+                     "co zapsal, je neúplné.";
+    if (context.Options.Json) {
+        context.Err << JsonText(Envelope(code, {{"error", message}, {"output_lost", true}}))
+                    << std::endl;
+    } else {
+        context.Err << "ostrevan-cli: " << message << std::endl;
+    }
+    return code;
+}
+
+} // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           bool (*readerGone)()) {
     CliOptions options;
     std::string error;
     const bool parsed = ParseOptions(args, options, error);
-    if (options.Help) {
-        out << HelpText();
-        return kExitOk;
-    }
     const auto given = [&args](const char* arg) {
         return std::find(args.begin(), args.end(), arg) != args.end();
     };
-    const CommandContext context{options, out, err};
+    // A faulty command line still asks for help, or for JSON, with these.
+    const bool help = options.Help || (!parsed && (given("--help") || given("-h")));
     if (!parsed) {
-        // A faulty command line still asks for help, or for JSON, with these.
-        if (given("--help") || given("-h")) {
-            out << HelpText();
-            return kExitOk;
-        }
         options.Json = given("--json");
-        return Fail(context, kExitBadInput, error);
     }
-    std::optional<ExchangeTracer> tracer;
-    if (options.Trace) {
-        tracer.emplace(err);
+    const CommandContext context{options, out, err, readerGone};
+    int exitCode = kExitOk;
+    if (help) {
+        out << HelpText();
+    } else if (!parsed) {
+        exitCode = Fail(context, kExitBadInput, error);
+    } else {
+        std::optional<ExchangeTracer> tracer;
+        if (options.Trace) {
+            tracer.emplace(err);
+        }
+        exitCode = FindCommand(options.Command)->Run(context);
     }
-    return FindCommand(options.Command)->Run(context);
+    out.flush();
+    if (exitCode == kExitOutput || !out.good()) {
+        return ReportLostOutput(context, exitCode, readerGone != nullptr && readerGone());
+    }
+    return exitCode;
 }
 
 } // namespace ostrevan::cli

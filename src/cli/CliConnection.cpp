@@ -1,5 +1,6 @@
 #include "cli/CliConnection.h"
 
+#include "cli/LinkNames.h"
 #include "data/IniFileAccess.h"
 #include "data/SettingsLocation.h"
 #include "driver/KXDxxx.h"
@@ -218,7 +219,7 @@ bool Connection::Open(TData& data, std::string& error) {
     std::int32_t code = DriverInit(type_, handle_, data.DriverParams);
     if (code != 0) {
         failure_ = {Stage::Init, code};
-        error = "Chyba inicializace připojení - " + Words(static_cast<std::uint32_t>(code));
+        error = "Chyba inicializace připojení - " + CodeText(static_cast<std::uint32_t>(code));
         return false;
     }
     open_ = true;
@@ -227,14 +228,14 @@ bool Connection::Open(TData& data, std::string& error) {
                            kSetConfigConstant, ParityCode(data.Parity));
     if (code != 0) {
         failure_ = {Stage::Init, code};
-        error = "Chyba inicializace připojení - " + Words(static_cast<std::uint32_t>(code));
+        error = "Chyba inicializace připojení - " + CodeText(static_cast<std::uint32_t>(code));
         Close();
         return false;
     }
     if (const std::uint8_t status = IdentifyModule(type_, handle_, address_, identity_);
         status != 0) {
         failure_ = {Stage::Identify, status};
-        error = Words(status) + TimeoutAdvice(status);
+        error = CodeText(status) + TimeoutAdvice(status);
         Close();
         return false;
     }
@@ -252,7 +253,7 @@ void Connection::Close() {
     }
 }
 
-std::string Connection::Words(std::uint32_t code) const {
+std::string Connection::CodeText(std::uint32_t code) const {
     TextBuffer buffer{};
     ErrorText(type_, code, buffer);
     return BufferToString(buffer);

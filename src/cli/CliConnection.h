@@ -47,7 +47,7 @@ public:
     const ModuleIdentity& Identity() const { return identity_; }
     ModuleLink Link() const { return {type_, handle_, address_}; }
     // The text of a code or status, worded by the loaded library.
-    std::string Words(std::uint32_t code) const;
+    std::string CodeText(std::uint32_t code) const;
     // What follows a time-out's text: the settings the connection used (interface, its port,
     // device or address, module address, rate, protocol) and the command that finds out what
     // differs. Empty for any other code.

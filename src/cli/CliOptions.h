@@ -1,11 +1,15 @@
-// The terminal tool's command line: the command and its arguments, the interface overrides
-// of the settings file, and the options of each command.
+// The terminal tool's command line: the command and its operand, the interface overrides of
+// the settings file, and the options of each command.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace ostrevan::cli {
 
@@ -46,27 +50,25 @@ struct CliOptions {
     bool Force = false;
 };
 
+// The highest COM number --com reaches.
+inline constexpr int kMostComPort = 255;
+
 // Parses the arguments after the program name against the command table (CommandTable.h):
 // false with a message (Czech) in error. Options may stand before or after the command's
-// words; each may be given once; an option of one command is refused with another.
+// words, each at most once; a command's own options go with that command alone, and a run
+// has one command.
 bool ParseOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error);
 
-// The long name of every option the tool takes ("--json"), in the order of its table.
+// The long name of every option the tool takes ("--json").
 std::vector<std::string> OptionNames();
 
-// An interface by name ("com", "lan", "KX-330", "Modbus COMx", ...) or number 0..6.
-std::optional<std::uint8_t> InterfaceFromName(const std::string& name);
-// The interface's name for people, as the connection dialog lists it.
-const char* InterfaceLabel(std::uint8_t type);
-// A parity by name ("sudá", "suda", "even", ...): its list position.
-std::optional<std::uint8_t> ParityFromName(const std::string& name);
-const char* ParityLabel(std::uint8_t position);    // "sudá", "lichá", "žádná"
-const char* ParityJsonName(std::uint8_t position); // "even", "odd", "none"
-std::optional<std::uint8_t> ProtocolFromName(const std::string& name);
-const char* ProtocolLabel(std::uint8_t protocol);    // "Torlink-2", "Modbus RTU"
-const char* ProtocolJsonName(std::uint8_t protocol); // "torlink2", "modbus"
+// The own options of the commands that have some, added to the command's subcommand.
+void AddSearchOptions(CLI::App& command, CliOptions& options); // scan, diagnose
+void AddStepsOption(CLI::App& command, CliOptions& options);   // outputs running-one
+void AddWatchOption(CLI::App& command, CliOptions& options);   // status
+void AddForceOption(CLI::App& command, CliOptions& options);   // config write
 
-// Dotted IPv4 text: four decimal numbers 0-255, 1-3 digits each ("127.0.0.1").
+// Dotted IPv4 text: four decimal numbers 0-255 ("127.0.0.1").
 bool IsIpv4Address(const std::string& text);
 
 // A 32-bit word: "0x" or "$" and up to eight hexadecimal digits, or decimal digits.

@@ -1,20 +1,37 @@
 #include "cli/Command.h"
 
+#include "cli/DeviceText.h"
 #include "cli/TerminalText.h"
 #include "platform/Console.h"
 #include "transaction/Transact.h"
 
+#include <algorithm>
+
 namespace ostrevan::cli {
+
+bool OutputLost(const CommandContext& context) {
+    return !context.Out.good() || (context.ReaderGone != nullptr && context.ReaderGone());
+}
+
+void PrintJson(const CommandContext& context, int exitCode, const Json& fields) {
+    context.Out << JsonText(Envelope(exitCode, fields)) << std::endl;
+}
 
 int Fail(const CommandContext& context, int exitCode, const std::string& message,
          const Json& extraFields) {
     if (context.Options.Json) {
-        Json report{{"ok", false}, {"exit_code", exitCode}, {"error", message}};
-        report.update(extraFields);
-        context.Out << JsonText(report) << std::endl;
-    } else {
-        context.Err << "ostrevan-cli: " << ForTerminal(message) << std::endl;
+        Json fields{{"error", message}};
+        fields.update(extraFields);
+        PrintJson(context, exitCode, fields);
+        return exitCode;
     }
+    const std::string lines = ForTerminalLines(message);
+    std::size_t start = 0;
+    do {
+        const std::size_t end = std::min(lines.find('\n', start), lines.size());
+        context.Err << "ostrevan-cli: " << lines.substr(start, end - start) << std::endl;
+        start = end + 1;
+    } while (start <= lines.size());
     return exitCode;
 }
 
@@ -42,15 +59,24 @@ bool Connect(const CommandContext& context, TData& data, Connection& connection,
         exitCode = ReportInterrupted(context, "modul nebyl změněn.");
         return false;
     }
-    if (!opened) {
-        exitCode = Fail(context, kExitConnection, error);
-        return false;
+    if (opened) {
+        return true;
     }
-    return true;
+    Json fields = Json::object();
+    const Connection::Failure failure = connection.LastFailure();
+    if (const auto device = DeviceOfRun(context.Options, data);
+        device && failure.At == Connection::Stage::Init && IsDeviceOpenCode(failure.Code)) {
+        error = "Chyba inicializace připojení - " +
+                DeviceFailureText(*device, failure.Code,
+                                  connection.CodeText(static_cast<std::uint32_t>(failure.Code)));
+        fields["device"] = device->Path;
+    }
+    exitCode = Fail(context, kExitConnection, error, fields);
+    return false;
 }
 
-std::uint8_t Request(const Connection& connection, std::uint8_t command, std::uint8_t param,
-                     std::array<std::uint8_t, 5>& data) {
+std::uint8_t Exchange(const Connection& connection, std::uint8_t command, std::uint8_t param,
+                      std::array<std::uint8_t, 5>& data) {
     const ModuleLink link = connection.Link();
     std::uint8_t status = 0;
     ReplyBuffer reply{};

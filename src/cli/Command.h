@@ -16,11 +16,22 @@ struct CommandContext {
     const CliOptions& Options;
     std::ostream& Out;
     std::ostream& Err;
+    // Whether the reader of Out has gone (a pipe or socket closed at its far end); nullptr
+    // where Out is no such thing.
+    bool (*ReaderGone)() = nullptr;
 };
+
+// Whether Out can take no more: a write to it failed, or its reader has gone. A command that
+// runs until stopped looks at every tick, and ends.
+bool OutputLost(const CommandContext& context);
+
+// The command's JSON object (Envelope) as one line on the standard output.
+void PrintJson(const CommandContext& context, int exitCode, const Json& fields = Json::object());
 
 // Reports the failure and gives back its exit code. With --json the report is the command's
 // one JSON object on the standard output ({"ok":false,"exit_code":...,"error":...} plus the
-// fields given), otherwise a line on the standard error, escaped for the terminal.
+// fields given), otherwise the message's lines on the standard error, escaped for the
+// terminal.
 int Fail(const CommandContext& context, int exitCode, const std::string& message,
          const Json& extraFields = Json::object());
 
@@ -36,9 +47,10 @@ int ReportInterrupted(const CommandContext& context, const std::string& done,
 // module identified. False with the exit code set when it fails or a stop came meanwhile.
 bool Connect(const CommandContext& context, TData& data, Connection& connection, int& exitCode);
 
-// A status-only request to the connected module: 0 or the status, and D1..D5 of the reply.
-std::uint8_t Request(const Connection& connection, std::uint8_t command, std::uint8_t param,
-                     std::array<std::uint8_t, 5>& data);
+// One exchange with the connected module: the request's D1..D5 go out in data, the reply's
+// come back there; the result is the status (0 when the module took the request).
+std::uint8_t Exchange(const Connection& connection, std::uint8_t command, std::uint8_t param,
+                      std::array<std::uint8_t, 5>& data);
 
 // Text of the module's type name without the blanks and zero characters that pad it.
 std::string Trimmed(const std::string& text);

@@ -6,17 +6,17 @@ namespace ostrevan::cli {
 
 const std::vector<CommandRow>& CommandTable() {
     static const std::vector<CommandRow> table{
-        {"scan", RunScan, {}, {"--rates", "--addresses", "--margin"}},
-        {"diagnose", RunDiagnose, {}, {"--rates", "--addresses", "--margin"}},
-        {"ports", RunPorts, {}, {}},
-        {"identify", RunIdentify, {}, {}},
-        {"config read", RunConfigRead, {}, {}},
-        {"config write", RunConfigWrite, "soubor profilu", {"--force"}},
-        {"restart", RunRestart, {}, {}},
-        {"outputs set", RunOutputsSet, "výstupní slovo", {}},
-        {"outputs running-one", RunRunningOne, {}, {"--steps"}},
-        {"status", RunStatus, {}, {"--watch"}},
-        {"status clear", RunStatusClear, {}, {}},
+        {"scan", RunScan, {}, AddSearchOptions},
+        {"diagnose", RunDiagnose, {}, AddSearchOptions},
+        {"ports", RunPorts, {}, nullptr},
+        {"identify", RunIdentify, {}, nullptr},
+        {"config read", RunConfigRead, {}, nullptr},
+        {"config write", RunConfigWrite, "soubor profilu", AddForceOption},
+        {"restart", RunRestart, {}, nullptr},
+        {"outputs set", RunOutputsSet, "výstupní slovo", nullptr},
+        {"outputs running-one", RunRunningOne, {}, AddStepsOption},
+        {"status", RunStatus, {}, AddWatchOption},
+        {"status clear", RunStatusClear, {}, nullptr},
     };
     return table;
 }

@@ -1,6 +1,6 @@
 // The tool's commands, one row each. Adding a command: a row here (its words, the function
-// that runs it, its operand and its own options), the function in a *Commands.cpp file, its
-// options in the option table of CliOptions.cpp, and its line in the --help text (Cli.cpp).
+// that runs it, its operand and the function that adds its own options), the function in a
+// *Commands.cpp file, and its line in the --help text (Cli.cpp).
 #pragma once
 
 #include "cli/Command.h"
@@ -16,9 +16,9 @@ struct CommandRow {
     // The operand's name in the message when it is missing ("soubor profilu"); empty for a
     // command without one.
     std::string_view Operand;
-    // The options that belong to this command alone ("--watch"); the other options are the
-    // interface's and --json, which every command takes.
-    std::vector<std::string_view> Options;
+    // Adds the options that belong to this command alone ("--watch") to its subcommand;
+    // nullptr for a command that takes only the interface's options and --json.
+    void (*AddOptions)(CLI::App& command, CliOptions& options);
 };
 
 const std::vector<CommandRow>& CommandTable();

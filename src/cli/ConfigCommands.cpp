@@ -156,15 +156,14 @@ int RunConfigRead(const CommandContext& context) {
     if (!result.Ok()) {
         return Fail(context, ExitCodeOfFailedRequest(result.Status),
                     "Položka " + std::to_string(result.Item) + " (" + ItemLabel(result.Item) +
-                        "): " + connection.Words(result.Status) +
+                        "): " + connection.CodeText(result.Status) +
                         connection.TimeoutAdvice(result.Status),
                     {{"item", result.Item},
                      {"item_name", ItemLabel(result.Item)},
                      {"module_status", result.Status}});
     }
     if (context.Options.Json) {
-        context.Out << JsonText({{"ok", true}, {"exit_code", 0}, {"config", ProfileJson(config)}})
-                    << "\n";
+        PrintJson(context, kExitOk, {{"config", ProfileJson(config)}});
     } else {
         context.Out << "; " << Trimmed(connection.Identity().Name) << ", adresa "
                     << int{data.ModuleAddress} << "\n"
@@ -225,7 +224,7 @@ int RunConfigWrite(const CommandContext& context) {
     switch (result.Result) {
     case TransferResult::Outcome::RequestFailed:
         return Fail(context, ExitCodeOfFailedRequest(result.Status),
-                    where + connection.Words(result.Status) +
+                    where + connection.CodeText(result.Status) +
                         connection.TimeoutAdvice(result.Status),
                     {{"item", result.Item},
                      {"item_name", ItemLabel(result.Item)},
@@ -245,11 +244,7 @@ int RunConfigWrite(const CommandContext& context) {
     }
     const bool restartNeeded = WritesCommunication(profile.Items);
     if (context.Options.Json) {
-        context.Out << JsonText({{"ok", true},
-                                 {"exit_code", 0},
-                                 {"written", written},
-                                 {"restart_needed", restartNeeded}})
-                    << "\n";
+        PrintJson(context, kExitOk, {{"written", written}, {"restart_needed", restartNeeded}});
     } else {
         context.Out << "Konfigurace zapsána.\n";
         if (restartNeeded) {

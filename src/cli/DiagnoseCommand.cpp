@@ -6,6 +6,7 @@
 // seconds, then, saying first how long that takes, the whole bus at the configured rate (or
 // at the rates of --rates, one after another) with every protocol and parity.
 #include "cli/Command.h"
+#include "cli/DeviceText.h"
 #include "cli/Progress.h"
 #include "cli/Scan.h"
 #include "cli/TerminalText.h"
@@ -111,8 +112,8 @@ std::string LinkText(const LinkView& link) {
 Json LinkJson(const LinkView& link) {
     return {{"address", link.Address},
             {"rate", link.Rate},
-            {"protocol", ProtocolJsonName(link.Protocol)},
-            {"parity", link.Protocol == 1 ? Json(ParityJsonName(link.Parity)) : Json(nullptr)}};
+            {"protocol", ProtocolName(link.Protocol)},
+            {"parity", link.Protocol == 1 ? Json(ParityName(link.Parity)) : Json(nullptr)}};
 }
 
 std::vector<std::string> Differences(const LinkView& found, const LinkView& settings) {
@@ -271,6 +272,7 @@ struct Diagnosis {
     Cause FirstCause = Cause::Answers;
     std::int32_t Code = 0;
     std::string Words;
+    std::string Device; // the path of a serial device that did not open
     std::string Message;
     LinkView Settings;
     ModuleIdentity Identity;
@@ -343,15 +345,16 @@ Json ModuleJson(const FoundModule& found, const LinkView& settings) {
 }
 
 void ReportJson(const CommandContext& context, const Diagnosis& diagnosis, int exitCode) {
-    Json json{{"ok", exitCode == kExitOk},
-              {"exit_code", exitCode},
-              {"interrupted", diagnosis.Searched.Interrupted},
+    Json json{{"interrupted", diagnosis.Searched.Interrupted},
               {"cause", CauseJsonName(diagnosis.FirstCause)},
               {"code", diagnosis.Code},
               {"message", diagnosis.Message},
               {"settings", LinkJson(diagnosis.Settings)}};
     if (!diagnosis.Words.empty()) {
         json["library_text"] = diagnosis.Words;
+    }
+    if (!diagnosis.Device.empty()) {
+        json["device"] = diagnosis.Device;
     }
     if (diagnosis.FirstCause == Cause::Answers) {
         json["type"] = Trimmed(diagnosis.Identity.TypeName);
@@ -371,13 +374,13 @@ void ReportJson(const CommandContext& context, const Diagnosis& diagnosis, int e
             json["error"] = diagnosis.Searched.Error;
         }
     }
-    context.Out << JsonText(json) << "\n";
+    PrintJson(context, exitCode, json);
 }
 
 // The cause's message stands before the search's own lines, printed when the search began.
 void ReportText(const CommandContext& context, const Diagnosis& diagnosis) {
     if (!diagnosis.SearchRun) {
-        context.Out << ForTerminal(diagnosis.Message) << "\n";
+        context.Out << ForTerminalLines(diagnosis.Message) << "\n";
         return;
     }
     for (const FoundModule& found : diagnosis.Searched.Found) {
@@ -425,9 +428,14 @@ int RunDiagnose(const CommandContext& context) {
             const Connection::Failure failure = connection.LastFailure();
             diagnosis.FirstCause = CauseOf(failure);
             diagnosis.Code = failure.Code;
-            diagnosis.Words = connection.Words(static_cast<std::uint32_t>(failure.Code));
-            diagnosis.Message =
-                CauseText(diagnosis.FirstCause, diagnosis.Words, diagnosis.Settings);
+            diagnosis.Words = connection.CodeText(static_cast<std::uint32_t>(failure.Code));
+            std::string words = diagnosis.Words;
+            if (const auto device = DeviceOfRun(context.Options, data);
+                device && failure.At == Connection::Stage::Init && IsDeviceOpenCode(failure.Code)) {
+                words = DeviceFailureText(*device, failure.Code, diagnosis.Words);
+                diagnosis.Device = device->Path;
+            }
+            diagnosis.Message = CauseText(diagnosis.FirstCause, words, diagnosis.Settings);
         }
     }
     if (Interrupted()) {
@@ -435,7 +443,7 @@ int RunDiagnose(const CommandContext& context) {
     }
     if (diagnosis.FirstCause == Cause::Silence || diagnosis.FirstCause == Cause::NoValidFrame) {
         if (!context.Options.Json) {
-            context.Out << ForTerminal(diagnosis.Message) << "\n" << std::flush;
+            context.Out << ForTerminalLines(diagnosis.Message) << "\n" << std::flush;
         }
         diagnosis.Searched = SearchForModule(context, settings, settings.ModuleAddress);
         diagnosis.SearchRun = true;

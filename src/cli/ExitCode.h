@@ -14,6 +14,7 @@ enum ExitCode : int {
     kExitReadBack = 5,      // a written item read back differently
     kExitNothingFound = 6,  // scan, diagnose: no module answered
     kExitOtherSettings = 7, // diagnose: a module answers, but not at the settings
+    kExitOutput = 8,        // the standard output did not take the output (full disk, pipe closed)
     kExitInterrupted = 130, // stopped by Ctrl-C (scan, running-one)
 };
 

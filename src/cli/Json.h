@@ -15,4 +15,7 @@ using Json = nlohmann::ordered_json;
 // always valid JSON whatever it echoes.
 std::string JsonText(const Json& value);
 
+// The object every --json output is: "ok" (whether exitCode is 0), "exit_code", then fields.
+Json Envelope(int exitCode, const Json& fields = Json::object());
+
 } // namespace ostrevan::cli

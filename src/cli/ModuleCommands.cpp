@@ -24,15 +24,13 @@ int ModuleFailed(const CommandContext& context, const Connection& connection, st
     Json all{{"module_status", status}};
     all.update(fields);
     return Fail(context, ExitCodeOfFailedRequest(status),
-                connection.Words(status) + connection.TimeoutAdvice(status), all);
+                connection.CodeText(status) + connection.TimeoutAdvice(status), all);
 }
 
 void Done(const CommandContext& context, const std::string& human,
           const Json& fields = Json::object()) {
     if (context.Options.Json) {
-        Json report{{"ok", true}, {"exit_code", 0}};
-        report.update(fields);
-        context.Out << JsonText(report) << "\n";
+        PrintJson(context, kExitOk, fields);
     } else {
         context.Out << human << "\n";
     }
@@ -43,7 +41,7 @@ void Done(const CommandContext& context, const std::string& human,
 int RunOneChange(const CommandContext& context, const Connection& connection, std::uint8_t command,
                  std::uint8_t param, std::array<std::uint8_t, 5> bytes, const std::string& doneText,
                  const Json& doneFields = Json::object()) {
-    const std::uint8_t status = Request(connection, command, param, bytes);
+    const std::uint8_t status = Exchange(connection, command, param, bytes);
     if (Interrupted()) {
         return ReportInterrupted(context,
                                  status == 0 ? doneText : "požadavek odešel, modul ho nepotvrdil.",
@@ -142,13 +140,17 @@ int RunRunningOne(const CommandContext& context) {
                 break;
             }
         }
+        // Nobody reads any more: the run ends and frees the line (RunCli reports it).
+        if (OutputLost(context)) {
+            return kExitOutput;
+        }
         int output = 0;
         while ((pattern >> output) != 1U) {
             ++output;
         }
         auto bytes = OutputWordData(pattern);
         const std::uint8_t status =
-            Request(connection, command::kOutputs, command::kSetAllOutputs, bytes);
+            Exchange(connection, command::kOutputs, command::kSetAllOutputs, bytes);
         if (status != 0 && Interrupted()) {
             break; // the stop cut the exchange short: no failure of the module
         }
@@ -163,19 +165,15 @@ int RunRunningOne(const CommandContext& context) {
         }
         if (!context.Options.Json) {
             context.Out << "Krok " << step + 1 << ": DOUT" << output << " "
-                        << (status == 0 ? "zapsán" : connection.Words(status)) << std::endl;
+                        << (status == 0 ? "zapsán" : connection.CodeText(status)) << std::endl;
         }
         pattern = pattern << 1U == 0 ? 1U : pattern << 1U;
     }
     const bool interrupted = step < context.Options.Steps;
     const int code = interrupted ? kExitInterrupted : failed > 0 ? kExitModuleError : kExitOk;
     if (context.Options.Json) {
-        context.Out << JsonText({{"ok", code == kExitOk},
-                                 {"exit_code", code},
-                                 {"steps", step},
-                                 {"failed_steps", failed},
-                                 {"interrupted", interrupted}})
-                    << "\n";
+        PrintJson(context, code,
+                  {{"steps", step}, {"failed_steps", failed}, {"interrupted", interrupted}});
     } else if (interrupted) {
         context.Err << "Přerušeno (Ctrl-C nebo SIGTERM) po " << step << " krocích.\n";
     }
@@ -200,10 +198,13 @@ int RunStatus(const CommandContext& context) {
             if (Interrupted()) {
                 break;
             }
+            if (OutputLost(context)) {
+                return kExitOutput; // as the running one does
+            }
         }
         std::array<std::uint8_t, 5> bytes{};
         const std::uint8_t status =
-            Request(connection, command::kReadStatus, command::kStatusParam, bytes);
+            Exchange(connection, command::kReadStatus, command::kStatusParam, bytes);
         if (Interrupted()) {
             break; // a read the stop cut short is no failed read
         }
@@ -225,9 +226,7 @@ int RunStatus(const CommandContext& context) {
         const std::uint32_t word = StatusWord(bytes[1], bytes[2], bytes[3], bytes[4]);
         if (!shown || last != word) {
             if (context.Options.Json) {
-                Json report{{"ok", true}, {"exit_code", 0}};
-                report.update(StatusJson(word));
-                context.Out << JsonText(report) << std::endl;
+                PrintJson(context, kExitOk, StatusJson(word));
             } else {
                 context.Out << "Status registr " << Hex32(word) << ": " << StatusBitsText(word)
                             << std::endl;

@@ -37,6 +37,11 @@ std::string SourceLabel(const kxd::SerialPortEntry& entry) {
     return "výchozí";
 }
 
+// Whether --com reaches the entry's COM number; a mapping file may name any number.
+bool Reachable(const kxd::SerialPortEntry& entry) {
+    return entry.com <= static_cast<std::uint32_t>(kMostComPort);
+}
+
 std::string EntryLine(const kxd::SerialPortEntry& entry) {
     std::string line = entry.com == 0 ? "(bez COM)" : "COM" + std::to_string(entry.com);
     line.resize(std::max<std::size_t>(line.size() + 1, 10), ' ');
@@ -49,6 +54,10 @@ std::string EntryLine(const kxd::SerialPortEntry& entry) {
     }
     if (!entry.present) {
         line += ", zařízení neexistuje";
+    }
+    if (!Reachable(entry)) {
+        line += ", volbou --com nedosažitelný (--com bere čísla 1-" + std::to_string(kMostComPort) +
+                ")";
     }
     return line;
 }
@@ -99,7 +108,8 @@ int RunPorts(const CommandContext& context) {
                  {"com", entry.com == 0 ? Json(nullptr) : Json(entry.com)},
                  {"source", entry.com == 0 ? Json(nullptr) : Json(SourceJsonName(entry.source))},
                  {"mapping_file", fromFile ? Json(entry.mapFile) : Json(nullptr)},
-                 {"present", entry.present}});
+                 {"present", entry.present},
+                 {"com_reachable", entry.com == 0 ? Json(nullptr) : Json(Reachable(entry))}});
         }
         Json files = Json::array();
         for (const MapFileState& file : mapFiles) {
@@ -107,12 +117,8 @@ int RunPorts(const CommandContext& context) {
                              {"exists", file.state != inifile::ReadResult::Missing},
                              {"readable", file.state == inifile::ReadResult::Ok}});
         }
-        context.Out << JsonText({{"ok", true},
-                                 {"exit_code", kExitOk},
-                                 {"mapping_file", mapFile},
-                                 {"mapping_files", files},
-                                 {"ports", ports}})
-                    << "\n";
+        PrintJson(context, kExitOk,
+                  {{"mapping_file", mapFile}, {"mapping_files", files}, {"ports", ports}});
         return kExitOk;
     }
     for (const kxd::SerialPortEntry& entry : entries) {

@@ -1,8 +1,10 @@
 #include "cli/Profile.h"
 
 #include "cli/CliOptions.h"
+#include "cli/LinkNames.h"
 #include "text/Cp1250.h"
 #include "text/IntText.h"
+#include "text/Utf16.h"
 #include "transaction/ConfigItems.h"
 #include "transaction/LinkSettings.h"
 
@@ -156,15 +158,37 @@ std::vector<std::uint8_t> AllItems() {
     return items;
 }
 
-std::string ProfileText(std::string_view bytes) {
+namespace {
+
+// The profile's text in UTF-8, whichever of its encodings the file is in (Profile.h).
+bool ProfileText(std::string_view bytes, std::string& text, std::string& error) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        return std::string(bytes.substr(3));
+        text = bytes.substr(3);
+        return true;
     }
-    return text::IsUtf8(bytes) ? std::string(bytes) : text::DecodeCp1250(bytes);
+    if (const auto order = text::Utf16Mark(bytes)) {
+        const auto utf8 = text::Utf16ToUtf8(bytes.substr(2), *order);
+        text = utf8.value_or("");
+        error = utf8 ? "" : "Soubor není platný text v UTF-16.";
+        return utf8.has_value();
+    }
+    if (const auto order = text::LooksLikeUtf16(bytes)) {
+        error = std::string("Soubor je v kódování UTF-16 ") +
+                (*order == text::ByteOrder::LittleEndian ? "LE" : "BE") +
+                " bez značky pořadí bajtů (BOM); uložte jej jako UTF-8.";
+        return false;
+    }
+    text = text::IsUtf8(bytes) ? std::string(bytes) : text::DecodeCp1250(bytes);
+    return true;
 }
 
+} // namespace
+
 bool ParseProfile(std::string_view bytes, Profile& profile, std::string& error) {
-    const std::string text = ProfileText(bytes);
+    std::string text;
+    if (!ProfileText(bytes, text, error)) {
+        return false;
+    }
     profile = Profile{};
     std::set<std::uint8_t> chosen;
     std::set<std::string> seen;

@@ -17,11 +17,14 @@
 // 0x... . Anything config read would never print (a key outside its section, a section or key
 // given twice, another number form) is refused, naming the line.
 //
-// The text is UTF-8 when it begins with UTF-8's byte order mark or is well-formed UTF-8 as a
+// The text is UTF-16 when it begins with UTF-16's byte order mark (Notepad's "Unicode"), in
+// either byte order; UTF-8 when it begins with UTF-8's mark or is well-formed UTF-8 as a
 // whole; otherwise it is Windows-1250, what an editor on Windows writes. A Windows-1250 text
 // is hardly ever well-formed UTF-8 (the 0xE1 of "sudá" is a lead byte before a line end);
 // should one be, its letters come out as others that no key or value holds: it is refused,
-// never misread.
+// never misread. A text with zero bytes at every other place is UTF-16 without its mark, and
+// refused as such. Keys and sections are written as shown; the words of parita and protokol
+// may be in any letter case (SUDÁ, Žádná, MODBUS RTU).
 #pragma once
 
 #include "cli/Json.h"

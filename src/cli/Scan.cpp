@@ -175,9 +175,10 @@ private:
 };
 
 // Opens the pass's connection: the attempt's time-out, searching. 0 or the library's code,
-// with the words in error.
+// with the words in the result's Error (and, when the connection did not open, DriverInit's
+// code and text in InitCode and InitText).
 std::int32_t OpenPass(TData& data, std::uint32_t rate, const ScanVariant& variant,
-                      std::uint32_t timeoutMs, std::uint32_t& handle, std::string& error) {
+                      std::uint32_t timeoutMs, std::uint32_t& handle, ScanResult& result) {
     // The LAN converter takes its time-out when the connection opens, the COM libraries
     // with the line settings; both get the attempt's own.
     FillDriverParams(data, timeoutMs);
@@ -187,11 +188,13 @@ std::int32_t OpenPass(TData& data, std::uint32_t rate, const ScanVariant& varian
                                static_cast<std::uint32_t>(code::kScanConstant),
                                ParityCode(variant.Parity));
         if (code != 0) {
-            error = "Chyba inicializace připojení - " + Words(variant.Type, code);
+            result.Error = "Chyba inicializace připojení - " + Words(variant.Type, code);
             DriverDone(variant.Type, handle);
         }
     } else {
-        error = "Chyba inicializace připojení - " + Words(variant.Type, code);
+        result.InitCode = code;
+        result.InitText = Words(variant.Type, code);
+        result.Error = "Chyba inicializace připojení - " + result.InitText;
     }
     return code;
 }
@@ -406,7 +409,7 @@ bool RunPass(TData& data, const ScanPlan& plan, std::uint32_t rate, const ScanVa
     data.BaudRate = rate;
     data.Parity = variant.Parity;
     std::uint32_t handle = 0;
-    if (OpenPass(data, rate, variant, pass.TimeoutMs, handle, result.Error) != 0) {
+    if (OpenPass(data, rate, variant, pass.TimeoutMs, handle, result) != 0) {
         result.ConnectionFailed = true;
         return false;
     }

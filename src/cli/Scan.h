@@ -93,6 +93,9 @@ struct ScanResult {
     bool Interrupted = false;
     bool ConnectionFailed = false; // the connection could not be opened, or its device went away
     std::string Error;             // with ConnectionFailed
+    // With ConnectionFailed when the connection did not open: DriverInit's code and text.
+    std::int32_t InitCode = 0;
+    std::string InitText;
     bool ModbusBroadcastAsked = false; // a Modbus RTU pass asked address 0
 };
 

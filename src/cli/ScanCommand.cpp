@@ -1,9 +1,11 @@
 // ostrevan-cli scan: every module on the interface, with a progress bar on a terminal;
 // Ctrl-C ends it with what was found so far, and so does an adapter pulled out (exit 3).
 #include "cli/Command.h"
+#include "cli/DeviceText.h"
 #include "cli/Progress.h"
 #include "cli/Scan.h"
 #include "cli/TerminalText.h"
+#include "transaction/LinkSettings.h"
 
 #include <algorithm>
 
@@ -12,13 +14,13 @@ namespace ostrevan::cli {
 namespace {
 
 Json ParityJson(const ScanVariant& variant) {
-    return variant.Protocol == 1 ? Json(ParityJsonName(variant.Parity)) : Json(nullptr);
+    return variant.Protocol == 1 ? Json(ParityName(variant.Parity)) : Json(nullptr);
 }
 
 Json ModuleJson(const FoundModule& found) {
     Json json{{"address", found.Address},
               {"rate", found.Rate},
-              {"protocol", ProtocolJsonName(found.Variant.Protocol)},
+              {"protocol", ProtocolName(found.Variant.Protocol)},
               {"parity", ParityJson(found.Variant)},
               {"interface", found.Variant.Type},
               {"identified", found.Identified},
@@ -38,7 +40,7 @@ Json ModuleJson(const FoundModule& found) {
 
 Json PassJson(const ScanPass& pass) {
     return {{"rate", pass.Rate},
-            {"protocol", ProtocolJsonName(pass.Variant.Protocol)},
+            {"protocol", ProtocolName(pass.Variant.Protocol)},
             {"parity", ParityJson(pass.Variant)},
             {"timeout_ms", pass.TimeoutMs},
             {"attempts", pass.Attempts}};
@@ -76,7 +78,8 @@ constexpr const char* kBroadcastNote =
     "provede, ale žádný neodpoví. Modul nastavený na adresu 0 nebo 248-255 (vyhrazené) proto "
     "scan nenajde.";
 
-void Report(const CommandContext& context, const ScanResult& result, int exitCode) {
+void Report(const CommandContext& context, const ScanResult& result, int exitCode,
+            const std::string& device) {
     if (context.Options.Json) {
         Json modules = Json::array();
         for (const FoundModule& found : result.Found) {
@@ -86,9 +89,7 @@ void Report(const CommandContext& context, const ScanResult& result, int exitCod
         for (const ScanPass& pass : result.Passes) {
             passes.push_back(PassJson(pass));
         }
-        Json json{{"ok", exitCode == kExitOk},
-                  {"exit_code", exitCode},
-                  {"interrupted", result.Interrupted},
+        Json json{{"interrupted", result.Interrupted},
                   {"attempts", result.Attempts},
                   {"modules", modules},
                   {"passes", passes}};
@@ -98,14 +99,17 @@ void Report(const CommandContext& context, const ScanResult& result, int exitCod
         if (BroadcastMatters(result)) {
             json["note"] = kBroadcastNote;
         }
-        context.Out << JsonText(json) << "\n";
+        if (!device.empty()) {
+            json["device"] = device;
+        }
+        PrintJson(context, exitCode, json);
         return;
     }
     for (const FoundModule& found : result.Found) {
         context.Out << ModuleLine(found) << "\n";
     }
     if (result.ConnectionFailed) {
-        context.Err << "ostrevan-cli: " << ForTerminal(result.Error) << "\n";
+        Fail(context, kExitConnection, result.Error);
     }
     if (result.Interrupted) {
         context.Err << "Přerušeno (Ctrl-C) po " << result.Attempts << " dotazech.\n";
@@ -138,7 +142,14 @@ int RunScan(const CommandContext& context) {
                          : result.Interrupted    ? kExitInterrupted
                          : result.Found.empty()  ? kExitNothingFound
                                                  : kExitOk;
-    Report(context, result, exitCode);
+    std::string device;
+    if (const auto run = DeviceOfRun(context.Options, data);
+        run && result.ConnectionFailed && IsDeviceOpenCode(result.InitCode)) {
+        result.Error = "Chyba inicializace připojení - " +
+                       DeviceFailureText(*run, result.InitCode, result.InitText);
+        device = run->Path;
+    }
+    Report(context, result, exitCode, device);
     return exitCode;
 }
 

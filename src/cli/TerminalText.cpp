@@ -2,6 +2,7 @@
 
 #include "text/Cp1250.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace ostrevan::cli {
@@ -35,6 +36,16 @@ std::string ForTerminal(std::string_view text) {
             out += text.substr(0, taken);
         }
         text.remove_prefix(taken);
+    }
+    return out;
+}
+
+std::string ForTerminalLines(std::string_view text) {
+    std::string out;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        out += ForTerminal(text.substr(start, end - start)) + (end < text.size() ? "\n" : "");
+        start = end + 1;
     }
     return out;
 }

@@ -10,5 +10,7 @@ namespace ostrevan::cli {
 // UTF-8 character written as \xNN, so that nothing echoed can move the cursor, change colours
 // or retitle the window.
 std::string ForTerminal(std::string_view text);
+// The same for each line of a text of several, the line ends kept.
+std::string ForTerminalLines(std::string_view text);
 
 } // namespace ostrevan::cli

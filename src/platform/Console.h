@@ -22,6 +22,14 @@ std::ostream& StandardError();
 
 bool StandardErrorIsTerminal();
 
+// From now on a write to a pipe or socket whose reader has gone fails (and the program says
+// so) rather than ending the program by SIGPIPE, which would leave an open serial line in the
+// state its last exchange left it.
+void ReportClosedPipesAsWriteErrors();
+// Whether the standard output is a pipe or socket whose reader has gone, found without writing.
+// Windows cannot tell this of a pipe's writing end: there the next write fails instead.
+bool StandardOutputReaderGone();
+
 // From now on Ctrl-C (and, where there is one, SIGTERM) sets the stop request instead of
 // ending the program. A wait that the signal interrupts ends early.
 void InstallStopHandler();

@@ -44,26 +44,6 @@ constexpr std::array<std::uint8_t, kInverseLimit> kInverse = MakeInverse();
 
 constexpr char kReplacement = '?';
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    auto put = [&out](std::uint32_t bits) { out.push_back(static_cast<char>(bits & 0xFFu)); };
-    const auto c = static_cast<std::uint32_t>(cp);
-    if (c < 0x80u) {
-        put(c);
-    } else if (c < 0x800u) {
-        put(0xC0u | (c >> 6));
-        put(0x80u | (c & 0x3Fu));
-    } else if (c < 0x10000u) {
-        put(0xE0u | (c >> 12));
-        put(0x80u | ((c >> 6) & 0x3Fu));
-        put(0x80u | (c & 0x3Fu));
-    } else {
-        put(0xF0u | (c >> 18));
-        put(0x80u | ((c >> 12) & 0x3Fu));
-        put(0x80u | ((c >> 6) & 0x3Fu));
-        put(0x80u | (c & 0x3Fu));
-    }
-}
-
 constexpr std::array<std::uint8_t, 256> MakeLowerTable() {
     std::array<std::uint8_t, 256> table{};
     for (unsigned b = 0; b < 256; ++b) {
@@ -97,6 +77,26 @@ constexpr std::array<std::uint8_t, 256> MakeLowerTable() {
 constexpr std::array<std::uint8_t, 256> kLower = MakeLowerTable();
 
 } // namespace
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    auto put = [&out](std::uint32_t bits) { out.push_back(static_cast<char>(bits & 0xFFu)); };
+    const auto c = static_cast<std::uint32_t>(cp);
+    if (c < 0x80u) {
+        put(c);
+    } else if (c < 0x800u) {
+        put(0xC0u | (c >> 6));
+        put(0x80u | (c & 0x3Fu));
+    } else if (c < 0x10000u) {
+        put(0xE0u | (c >> 12));
+        put(0x80u | ((c >> 6) & 0x3Fu));
+        put(0x80u | (c & 0x3Fu));
+    } else {
+        put(0xF0u | (c >> 18));
+        put(0x80u | ((c >> 12) & 0x3Fu));
+        put(0x80u | ((c >> 6) & 0x3Fu));
+        put(0x80u | (c & 0x3Fu));
+    }
+}
 
 std::size_t DecodeUtf8(std::string_view text, char32_t& cp) {
     if (text.empty()) {
@@ -211,6 +211,24 @@ bool EqualIgnoreCaseCp1250(std::string_view a, std::string_view b) {
         }
     }
     return true;
+}
+
+std::string LowerUtf8(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    while (!utf8.empty()) {
+        char32_t cp = 0;
+        const std::size_t length = DecodeUtf8(utf8, cp);
+        std::uint8_t byte = 0;
+        if (length == 0) {
+            out.push_back(utf8.front());
+            utf8.remove_prefix(1);
+            continue;
+        }
+        AppendUtf8(out, UnicodeToCp1250(cp, byte) ? Cp1250ToUnicode(Cp1250ToLower(byte)) : cp);
+        utf8.remove_prefix(length);
+    }
+    return out;
 }
 
 } // namespace ostrevan::text

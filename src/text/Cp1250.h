@@ -36,4 +36,11 @@ bool IsUtf8(std::string_view text);
 std::uint8_t Cp1250ToLower(std::uint8_t byte);
 bool EqualIgnoreCaseCp1250(std::string_view a, std::string_view b);
 
+// UTF-8 text with every letter that Windows-1250 holds (ASCII and the Central European
+// letters: "SUDÁ", "Žádná") in lower case; other characters, and bytes that are not UTF-8,
+// unchanged. What a value typed in any case is compared by.
+std::string LowerUtf8(std::string_view utf8);
+// The character's UTF-8 bytes appended to out.
+void AppendUtf8(std::string& out, char32_t cp);
+
 } // namespace ostrevan::text

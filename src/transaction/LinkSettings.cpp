@@ -25,6 +25,15 @@ constexpr std::uint32_t kFallbackRate = 9600;
 constexpr int kFallbackRatePosition = 4;
 constexpr std::uint32_t kFallbackTimeout = 500;
 
+constexpr std::array<const char*, kParityCount> kParityLabels{"sudá", "lichá", "žádná"};
+constexpr std::array<const char*, kParityCount> kParityNames{"even", "odd", "none"};
+constexpr std::array<const char*, 2> kProtocolLabels{"Torlink-2", "Modbus RTU"};
+constexpr std::array<const char*, 2> kProtocolNames{"torlink2", "modbus"};
+
+template <std::size_t N> const char* Listed(const std::array<const char*, N>& list, int position) {
+    return position >= 0 && static_cast<std::size_t>(position) < N ? list[position] : "?";
+}
+
 } // namespace
 
 std::uint32_t RateFromIndex(std::uint8_t position) {
@@ -62,6 +71,22 @@ std::uint32_t ParityCode(int position) {
     default:
         return 1; // even, also for no selection
     }
+}
+
+const char* ParityLabel(int position) {
+    return Listed(kParityLabels, position);
+}
+
+const char* ParityName(int position) {
+    return Listed(kParityNames, position);
+}
+
+const char* ProtocolLabel(int protocol) {
+    return Listed(kProtocolLabels, protocol);
+}
+
+const char* ProtocolName(int protocol) {
+    return Listed(kProtocolNames, protocol);
 }
 
 } // namespace ostrevan

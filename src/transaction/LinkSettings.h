@@ -22,6 +22,18 @@ inline constexpr int kParityCount = 3;
 // The driver's parity code of a position of the parity list: even 1, odd 2, none 0; even
 // for no selection.
 std::uint32_t ParityCode(int position);
+// A position's label for people ("sudá", "lichá", "žádná") and its name for scripts ("even",
+// "odd", "none"); "?" outside the list.
+const char* ParityLabel(int position);
+const char* ParityName(int position);
+
+// The protocols of a COM port, as the module's protocol item numbers them.
+inline constexpr int kTorlink2Protocol = 0;
+inline constexpr int kModbusRtuProtocol = 1;
+// A protocol's label for people ("Torlink-2", "Modbus RTU") and its name for scripts
+// ("torlink2", "modbus"); "?" for another number.
+const char* ProtocolLabel(int protocol);
+const char* ProtocolName(int protocol);
 
 // The constant every connection is configured with (DriverSetConfig).
 inline constexpr std::uint32_t kSetConfigConstant = 2;

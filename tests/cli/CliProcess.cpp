@@ -22,7 +22,7 @@ std::string Slurp(const std::string& path) {
 
 CliProcess::CliProcess(const std::string& program, const std::vector<std::string>& args,
                        const std::map<std::string, std::string>& environment,
-                       const std::string& workDir) {
+                       const std::string& workDir, const ChildStreams& streams) {
     static int counter = 0;
     ++counter;
     outPath_ = workDir + "/cli-" + std::to_string(counter) + ".out";
@@ -31,15 +31,25 @@ CliProcess::CliProcess(const std::string& program, const std::vector<std::string
     argvText.insert(argvText.end(), args.begin(), args.end());
     pid_ = fork();
     if (pid_ == 0) {
-        const int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const std::string outputPath = streams.OutputPath.empty() ? outPath_ : streams.OutputPath;
+        const int out = streams.Output >= 0
+                            ? streams.Output
+                            : open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int in = open("/dev/null", O_RDONLY);
+        const int in = streams.Input >= 0 ? streams.Input : open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || in < 0) {
             _exit(126);
         }
         dup2(in, STDIN_FILENO);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
+        // Nothing else of the test's reaches the child, so that a closed one stays closed.
+        for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) {
+            close(fd);
+        }
+        for (const int fd : streams.Closed) {
+            close(fd);
+        }
         for (const auto& [name, value] : environment) {
             setenv(name.c_str(), value.c_str(), 1);
         }
@@ -64,6 +74,13 @@ void CliProcess::Signal(int signal) const {
     if (pid_ > 0) {
         kill(pid_, signal);
     }
+}
+
+std::string CliProcess::DescriptorTarget(int fd) const {
+    char target[4096];
+    const std::string link = "/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(link.c_str(), target, sizeof target);
+    return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
 }
 
 std::string CliProcess::Out() const {

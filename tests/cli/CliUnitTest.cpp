@@ -16,7 +16,9 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ostrevan {
@@ -85,6 +87,24 @@ TEST(CliHelp, NamesEveryCommandAndOptionOfTheTables) {
     for (const std::string& option : OptionNames()) {
         EXPECT_NE(help.find(option + ' '), std::string::npos) << option;
     }
+    // Every exit code of the table, the lost output's among them.
+    for (const char* code : {"0 ", "2 ", "3 ", "4 ", "5 ", "6 ", "7 ", "8 ", "130 "}) {
+        EXPECT_NE(help.find(std::string("\n  ") + code), std::string::npos) << code;
+    }
+}
+
+// Output that the standard output did not take ends the run with the code of a lost output,
+// said on the standard error; a failure of the command itself keeps its own code.
+TEST(CliHelp, HelpThatCannotBeWrittenEndsWithTheLostOutputsCode) {
+    std::ostringstream out;
+    out.setstate(std::ios::badbit);
+    std::ostringstream err;
+    EXPECT_EQ(RunCli({"--help"}, out, err), 8);
+    EXPECT_NE(err.str().find("Standardní výstup nepřijal výstup příkazu"), std::string::npos)
+        << err.str();
+    std::ostringstream refusedErr;
+    EXPECT_EQ(RunCli({"frobnicate"}, out, refusedErr), 2);
+    EXPECT_NE(refusedErr.str().find("Neznámý příkaz"), std::string::npos) << refusedErr.str();
 }
 
 struct OptionCase {
@@ -203,6 +223,46 @@ TEST(CliOptions, CommandsAndValuesAreCheckedBeforeAnythingRuns) {
         {{"identify", "--device="}, refused},
         {{"identify", "--device", "/dev/tty\nUSB0"}, refused},
         {{"identify", "--device", "/dev/ttyUSB0\r"}, refused},
+        // One command a run.
+        {{"restart", "identify"}, refused},
+        {{"identify", "restart"}, refused},
+        {{"identify", "identify"}, refused},
+        {{"status", "status"}, refused},
+        {{"config", "config", "read"}, refused},
+        {{"config", "read", "write"}, refused},
+        {{"outputs", "set", "0x1", "running-one"}, refused},
+        // A command's own options also before its words, each once.
+        {{"--watch", "status"}, Given([](CliOptions& o) {
+             o.Command = "status";
+             o.Watch = true;
+         })},
+        {{"--rates", "9600", "scan"}, Given([](CliOptions& o) {
+             o.Command = "scan";
+             o.Rates = {9600};
+         })},
+        {{"--steps", "3", "outputs", "running-one", "--steps", "4"}, refused},
+        {{"--watch", "status", "clear"}, refused},
+        {{"--margin", "5", "identify"}, refused},
+        // Names in any letter case, Czech capitals too.
+        {{"identify", "--parity", "SUDÁ"}, Given([](CliOptions& o) {
+             o.Command = "identify";
+             o.Parity = 0;
+         })},
+        {{"identify", "--parity", "Žádná", "--protocol", "MODBUS RTU"}, Given([](CliOptions& o) {
+             o.Command = "identify";
+             o.Parity = 2;
+             o.Protocol = 1;
+         })},
+        {{"identify", "--parity", "LICHÁ", "--interface", "KX-330"}, Given([](CliOptions& o) {
+             o.Command = "identify";
+             o.Parity = 1;
+             o.InterfaceType = 4;
+         })},
+        // Dotted decimal only: CLI11's own check reads C integers.
+        {{"identify", "--ip", "0x7f.0.0.1"}, refused},
+        {{"identify", "--ip", "127.0.0.1."}, refused},
+        {{"identify", "--ip", "127.0.0.01"}, refused},
+        {{"identify", "--ip", "+127.0.0.1"}, refused},
     };
     for (const OptionCase& c : cases) {
         CliOptions options;
@@ -310,8 +370,25 @@ ModuleConfig Config(const std::function<void(ModuleConfig&)>& change) {
     return config;
 }
 
+// A text as an editor on Windows saves it in UTF-16, with its byte order mark or without.
+std::string Utf16(std::u16string_view text, bool bigEndian, bool mark) {
+    std::string bytes;
+    const auto put = [&](char16_t unit) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    };
+    if (mark) {
+        put(u'\uFEFF');
+    }
+    for (const char16_t unit : text) {
+        put(unit);
+    }
+    return bytes;
+}
+
 struct ProfileCase {
-    const char* Text;
+    std::string Text;
     bool Accepted;
     std::vector<std::uint8_t> Items; // when accepted
     ModuleConfig Values;             // when accepted
@@ -391,6 +468,38 @@ TEST(CliProfile, UnknownKeysAndValuesOutOfRangeAreRefused) {
         {"adresa=5\n", false, {}, {}},
         {"[komunikace]\nadresa\n", false, {}, {}},
         {"", false, {}, {}},
+        // Words in any letter case, Czech capitals too, in both encodings; keys and sections
+        // only as written.
+        {"[komunikace]\nparita=SUDÁ\nprotokol=MODBUS RTU\n",
+         true,
+         {60, 59},
+         Config([](ModuleConfig& c) {
+             c.Parity = 0;
+             c.Protocol = 1;
+         })},
+        {"[komunikace]\r\nparita=\x8E\xC1"
+         "DN\xC1\r\n",
+         true,
+         {60},
+         Config([](ModuleConfig& c) { c.Parity = 2; })},
+        {"[komunikace]\nparita=Lichá\n", true, {60}, Config([](ModuleConfig& c) { c.Parity = 1; })},
+        {"[komunikace]\nPARITA=sudá\n", false, {}, {}},
+        {"[KOMUNIKACE]\nparita=sudá\n", false, {}, {}},
+        // UTF-16 with its mark, as Notepad saves "Unicode", in either byte order.
+        {Utf16(u"[komunikace]\r\nparita=SUDÁ\r\nprotokol=Torlink-2\r\n", false, true),
+         true,
+         {60, 59},
+         Config([](ModuleConfig& c) {
+             c.Parity = 0;
+             c.Protocol = 0;
+         })},
+        {Utf16(u"[komunikace]\nparita=žádná ; bez parity\n", true, true),
+         true,
+         {60},
+         Config([](ModuleConfig& c) { c.Parity = 2; })},
+        {Utf16(u"[komunikace]\nparita=lichá\n", false, false), false, {}, {}},
+        {Utf16(u"[komunikace]\nparita=lichá\n", true, false), false, {}, {}},
+        {Utf16(u"[komunikace]\nparita=lich", false, true) + "\xE1", false, {}, {}},
     };
     for (const ProfileCase& c : cases) {
         Profile profile;
@@ -402,6 +511,18 @@ TEST(CliProfile, UnknownKeysAndValuesOutOfRangeAreRefused) {
         } else {
             EXPECT_FALSE(error.empty()) << c.Text;
         }
+    }
+}
+
+// A UTF-16 text without its mark is named as what it is, not as a broken first line.
+TEST(CliProfile, UnmarkedUtf16IsRefusedNamingTheEncoding) {
+    for (const bool bigEndian : {false, true}) {
+        Profile profile;
+        std::string error;
+        EXPECT_FALSE(ParseProfile(Utf16(u"[vystupy]\r\ndoba_platnosti=9\r\n", bigEndian, false),
+                                  profile, error));
+        EXPECT_NE(error.find(bigEndian ? "UTF-16 BE" : "UTF-16 LE"), std::string::npos) << error;
+        EXPECT_EQ(error.find("Řádek"), std::string::npos) << error;
     }
 }
 

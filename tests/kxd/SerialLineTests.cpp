@@ -8,6 +8,7 @@
 
 #include <array>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace ostrevan::kxd::test {
@@ -64,6 +65,44 @@ TEST(SerialLineOnPty, EverySettingTakesHoldAlsoWhenRepeated) {
         ASSERT_TRUE(far);
         EXPECT_EQ(far->baud, steps[i].baud);
         EXPECT_EQ(far->parity, steps[i].parity);
+    }
+}
+
+// A terminal named by mistake (--device /dev/pts/N) is left as it was found: echo, line
+// editing and its rate, after the line was set raw at another rate and parity. Also when the
+// line moved to another owner before it was closed.
+TEST(SerialLineOnPty, ClosingPutsBackTheSettingsOpeningFound) {
+    PseudoTerminal terminal;
+    ASSERT_FALSE(terminal.SlaveName().empty()) << "openpty failed";
+    termios found{};
+    ASSERT_EQ(::tcgetattr(terminal.Master(), &found), 0);
+    found.c_lflag |= ECHO | ICANON | ISIG;
+    found.c_oflag |= OPOST;
+    ::cfsetispeed(&found, B38400);
+    ::cfsetospeed(&found, B38400);
+    ASSERT_EQ(::tcsetattr(terminal.Master(), TCSANOW, &found), 0);
+    ASSERT_EQ(::tcgetattr(terminal.Master(), &found), 0);
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved before the close" : "closed where opened");
+        {
+            auto line = SerialLine::Open(terminal.SlaveName());
+            ASSERT_TRUE(line);
+            ASSERT_TRUE(line->Configure(9600, LineParity::Odd, StopBits::Two));
+            termios raw{};
+            ASSERT_EQ(::tcgetattr(terminal.Master(), &raw), 0);
+            ASSERT_EQ(raw.c_lflag & ECHO, 0U); // the line did change the terminal
+            if (moved) {
+                SerialLine owner = std::move(*line);
+            }
+        }
+        termios left{};
+        ASSERT_EQ(::tcgetattr(terminal.Master(), &left), 0);
+        EXPECT_EQ(left.c_lflag, found.c_lflag);
+        EXPECT_EQ(left.c_iflag, found.c_iflag);
+        EXPECT_EQ(left.c_oflag, found.c_oflag);
+        EXPECT_EQ(left.c_cflag, found.c_cflag);
+        EXPECT_EQ(::cfgetospeed(&left), B38400);
+        EXPECT_EQ(left.c_cc[VMIN], found.c_cc[VMIN]);
     }
 }
 

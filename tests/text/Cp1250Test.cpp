@@ -6,6 +6,9 @@
 #include <clocale>
 #include <cwctype>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -132,6 +135,28 @@ TEST(Cp1250, LowerCaseFoldAgreesWithUnicode) {
     EXPECT_TRUE(EqualIgnoreCaseCp1250(EncodeCp1250("PŘIPOJENÍ"), EncodeCp1250("Připojení")));
     EXPECT_FALSE(EqualIgnoreCaseCp1250(EncodeCp1250("Připojeni"), EncodeCp1250("Připojení")));
     EXPECT_FALSE(EqualIgnoreCaseCp1250("abc", "abcd"));
+}
+
+// Values typed in any case: every Czech capital has its small letter, in both encodings' range;
+// what is no letter of Windows-1250, or no UTF-8 at all, stays as it was.
+TEST(Cp1250, LowerUtf8FoldsCzechCapitals) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"SUDÁ", "sudá"},
+        {"Žádná", "žádná"},
+        {"ĚŠČŘŽÝÁÍÉÚŮĎŤŇÓ", "ěščřžýáíéúůďťňó"},
+        {"LICHÁ", "lichá"},
+        {"Modbus RTU", "modbus rtu"},
+        {"KX-340Q", "kx-340q"},
+        {"ΣΩ ≠", "ΣΩ ≠"}, // no letters of Windows-1250: unchanged
+        {"A\xFF"
+         "B",
+         "a\xFF"
+         "b"},                // a byte that is not UTF-8 stays
+        {"ĚŠ\xC3", "ěš\xC3"}, // a character cut short stays
+    };
+    for (const auto& [upper, lower] : cases) {
+        EXPECT_EQ(LowerUtf8(upper), lower) << upper;
+    }
 }
 
 } // namespace

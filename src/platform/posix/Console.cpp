@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <poll.h>
 #include <unistd.h>
 
 namespace ostrevan::platform {
@@ -30,6 +31,17 @@ std::ostream& StandardError() {
 
 bool StandardErrorIsTerminal() {
     return isatty(STDERR_FILENO) == 1;
+}
+
+void ReportClosedPipesAsWriteErrors() {
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool StandardOutputReaderGone() {
+    // A pipe whose reading end is closed reports an error, a socket whose peer has closed a
+    // hang-up; a terminal, a file or /dev/null report neither.
+    pollfd output{STDOUT_FILENO, 0, 0};
+    return ::poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP)) != 0;
 }
 
 void InstallStopHandler() {

@@ -165,6 +165,12 @@ bool StandardErrorIsTerminal() {
     return IsConsole(GetStdHandle(STD_ERROR_HANDLE));
 }
 
+void ReportClosedPipesAsWriteErrors() {}
+
+bool StandardOutputReaderGone() {
+    return false;
+}
+
 void InstallStopHandler() {
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }

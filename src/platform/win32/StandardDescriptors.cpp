@@ -1,0 +1,7 @@
+#include "platform/StandardDescriptors.h"
+
+namespace ostrevan::platform {
+
+void KeepStandardDescriptorsTaken() {}
+
+} // namespace ostrevan::platform
