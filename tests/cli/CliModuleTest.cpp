@@ -166,8 +166,20 @@ TEST_F(CliTest, AFailingItemStopsTheWriteAndIsNamed) {
     EXPECT_EQ(result["item_name"], "negace DOUT8-DOUT15");
     EXPECT_EQ(result["module_status"], 21);
     EXPECT_EQ(result["written"], json::parse("[63,62,60,59,32,35,38,41,34]"));
-    // Nothing after the failing item reached the module.
-    EXPECT_EQ(Log().find("(write item 40)"), std::string::npos) << Log();
+    // Nothing after the failing item reached the module: the refused write of 37 is the last
+    // write it saw, and no read-back of 37 followed it.
+    EXPECT_EQ(
+        Described("write item"),
+        (std::vector<std::string>{"write item 63 = 33", "write item 62 = 5", "write item 60 = 1",
+                                  "write item 59 = 1", "write item 32 = 1", "write item 35 = 0",
+                                  "write item 38 = 0", "write item 41 = 128", "write item 34 = 241",
+                                  "write item 37 = 0"}))
+        << Log();
+    EXPECT_EQ(Described("read item"),
+              (std::vector<std::string>{"read item 63", "read item 62", "read item 60",
+                                        "read item 59", "read item 32", "read item 35",
+                                        "read item 38", "read item 41", "read item 34"}))
+        << Log();
 
     // For people: the item's number and name and the module's words.
     args = Lan("1", "9600");
@@ -182,12 +194,13 @@ TEST_F(CliTest, ExitCodesTellTheKindsOfFailureApart) {
     WriteProfile("line.ini", kProfile);
     WriteProfile("unknown.ini", "[komunikace]\nadresa=5\nrychlost=19200\nbarva=modrá\n");
     WriteProfile("range.ini", "[vystupy]\ndoba_platnosti=300\n");
-    const auto lan = [this](std::vector<std::string> tail) {
-        std::vector<std::string> args = Lan("1", "9600");
+    const auto lanAt = [this](const std::string& address, std::vector<std::string> tail) {
+        std::vector<std::string> args = Lan(address, "9600");
         args.insert(args.end(), tail.begin(), tail.end());
         args.push_back("--json");
         return args;
     };
+    const auto lan = [&lanAt](std::vector<std::string> tail) { return lanAt("1", tail); };
     struct Case {
         const char* Name;
         std::vector<std::string> Args;
@@ -198,18 +211,15 @@ TEST_F(CliTest, ExitCodesTellTheKindsOfFailureApart) {
         {"unknown profile key", lan({"config", "write", folder_ / "unknown.ini"}), kBadInput},
         {"value out of range", lan({"config", "write", folder_ / "range.ini"}), kBadInput},
         {"bad output word", lan({"outputs", "set", "0x1FFFFFFFF"}), kBadInput},
-        {"no module at the address", Lan("2", "9600"), kConnection},
+        {"no module at the address", lanAt("2", {"--udp-timeout", "1000", "identify"}),
+         kConnection},
         {"module refuses the status read", lan({"status"}), kModuleError},
         {"read-back differs", lan({"config", "write", folder_ / "line.ini"}), kReadBack},
         {"module answers", lan({"outputs", "set", "0x80000001"}), kOk},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args = c.Args;
-        if (std::string(c.Name) == "no module at the address") {
-            args.insert(args.end(), {"--udp-timeout", "1000", "identify", "--json"});
-        }
         const std::size_t requestsBefore = Requests();
-        const CliRun run = Run(args);
+        const CliRun run = Run(c.Args);
         EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Name << "\n" << run.Out << run.Err;
         const json result = Parse(run);
         EXPECT_EQ(result["exit_code"], c.ExitCode) << c.Name;
