@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,8 +23,10 @@ using nlohmann::json;
 using testsupport::CliRun;
 using namespace testsupport::cli;
 
-// A generous margin for the search's attempts: the module must be found on a busy machine.
-const std::string kSearchMargin = "150";
+// A generous margin for the search's attempts, as the scan tests give theirs: the module must
+// be found on a busy machine (two tests at once under ASan); the address ranges are narrow so
+// that the attempts that must time out stay few.
+const std::string kSearchMargin = "400";
 
 // Settings of a Modbus RTU link at COM1 (the emulator's pty) and the diagnose command with a
 // narrow search.
@@ -79,6 +84,89 @@ TEST_F(CliTest, DiagnoseNamesTheCauseOfEachLink) {
             EXPECT_EQ(result["type"], "QV-815A");
             EXPECT_EQ(result["firmware"], "3.00");
         }
+        EXPECT_TRUE(emulator_->Stop(SIGTERM)) << Log();
+        emulator_.reset();
+    }
+}
+
+// The emulator's line for each request it saw since `from` (REQ pty addr 78 cmd 0x45 ...
+// -> no answer (line at 9600 Bd, module at 19200 Bd)), in order.
+std::vector<std::string> RequestLines(const std::string& log, std::size_t from = 0) {
+    std::vector<std::string> lines;
+    for (std::size_t at = log.find("REQ ", from); at != std::string::npos;
+         at = log.find("REQ ", at + 1)) {
+        lines.push_back(log.substr(at, log.find('\n', at) - at));
+    }
+    return lines;
+}
+
+bool To(const std::string& line, int address) {
+    return line.find(" addr " + std::to_string(address) + " cmd ") != std::string::npos;
+}
+
+// A Modbus RTU request the module heard at another rate says so; one at its own rate does
+// not, nor does a Torlink-2 one.
+bool AtRate(const std::string& line, int rate) {
+    return line.find("(line at " + std::to_string(rate) + " Bd,") != std::string::npos;
+}
+
+struct SearchCase {
+    std::string Name;
+    std::string SettingsAddress;
+    std::vector<std::string> Differences;
+};
+
+// The module answers at 19200 Bd, odd parity, address 77; the settings say 9600 Bd, even
+// parity. The search tries the configured address at every rate first, then the whole range,
+// and ends with the first rate at which a module answers: 38400 Bd, after it, is never tried.
+TEST_F(CliTest, DiagnoseAsksTheConfiguredAddressFirstAndStopsAtTheRateThatAnswers) {
+    const std::vector<SearchCase> cases{
+        {"module at the configured address", "77", {"rate", "parity"}},
+        {"module at another address", "78", {"rate", "parity", "address"}},
+    };
+    for (const SearchCase& c : cases) {
+        StartEmulator({"--protocol", "modbus", "--rate", "19200", "--parity", "odd", "--address",
+                       "77", "--no-udp"});
+        std::vector<std::string> args =
+            Diagnose("9600", "even", c.SettingsAddress, "9600,19200,38400", "77-78");
+        args.push_back("--json");
+        const CliRun run = Run(args);
+        ASSERT_EQ(run.ExitCode, kOtherSettings) << c.Name << "\n" << run.Out << run.Err << Log();
+        const json result = Parse(run);
+        ASSERT_EQ(result["search"]["found"].size(), 1U) << c.Name << "\n" << run.Out;
+        const json& found = result["search"]["found"][0];
+        EXPECT_EQ(found["address"], 77) << c.Name;
+        EXPECT_EQ(found["rate"], 19200) << c.Name;
+        EXPECT_EQ(found["parity"], "odd") << c.Name;
+        EXPECT_EQ(found["differences"], json(c.Differences)) << c.Name;
+
+        const std::vector<std::string> requests = RequestLines(Log());
+        const auto firstTo77 = std::find_if(requests.begin(), requests.end(),
+                                            [](const std::string& line) { return To(line, 77); });
+        ASSERT_NE(firstTo77, requests.end()) << c.Name << "\n" << Log();
+        if (c.SettingsAddress == "77") {
+            // Found in the first part: no other address was asked, no rate after 19200 Bd.
+            EXPECT_TRUE(std::all_of(requests.begin(), requests.end(),
+                                    [](const std::string& line) { return To(line, 77); }))
+                << c.Name << "\n"
+                << Log();
+        } else {
+            // Address 78 at every rate, 38400 Bd included, before anything went to 77.
+            EXPECT_TRUE(std::any_of(
+                requests.begin(), firstTo77,
+                [](const std::string& line) { return To(line, 78) && AtRate(line, 38400); }))
+                << c.Name << "\n"
+                << Log();
+        }
+        // The log names the rate of the requests the module heard at another one.
+        EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                                [](const std::string& line) { return AtRate(line, 9600); }))
+            << c.Name << "\n"
+            << Log();
+        EXPECT_TRUE(std::none_of(firstTo77, requests.end(),
+                                 [](const std::string& line) { return AtRate(line, 38400); }))
+            << c.Name << "\n"
+            << Log();
         EXPECT_TRUE(emulator_->Stop(SIGTERM)) << Log();
         emulator_.reset();
     }
@@ -162,6 +250,85 @@ TEST_F(CliTest, TracePrintsTheRequestAndReplyOfEachExchangeBesideValidJson) {
         << run.Err;
     EXPECT_NE(run.Err.find("dotaz 03 45 00 08 03 C8 02 "), std::string::npos) << run.Err;
     EXPECT_NE(run.Err.find(" ms\n"), std::string::npos) << run.Err;
+}
+
+// Milliseconds since midnight of the time zone "XST-9:30", nine and a half hours ahead of UTC.
+long MillisOfDayAheadOfUtc(std::chrono::system_clock::time_point when) {
+    using namespace std::chrono;
+    constexpr long kDay = 24L * 3600 * 1000;
+    const long sinceEpoch = static_cast<long>(
+        duration_cast<milliseconds>((when + hours(9) + minutes(30)).time_since_epoch()).count());
+    return sinceEpoch % kDay;
+}
+
+struct TraceCase {
+    std::string Name;
+    std::string Address;
+    std::string AddressHex;
+    int ExitCode;
+    std::size_t Exchanges;
+    std::string Reply; // after "odpověď" on the first line
+};
+
+// One line per exchange, in the order sent: the local time of day with milliseconds, the
+// request's slots, the status, the reply's five data bytes or "-" when it failed, and the
+// milliseconds the exchange took.
+TEST_F(CliTest, TraceGivesEachExchangeALineWithTheLocalTimeOfDay) {
+    StartEmulator({"--protocol", "modbus", "--address", "3", "--no-udp"});
+    const std::regex line(
+        R"(trace (\d\d):(\d\d):(\d\d)\.(\d\d\d) dotaz( [0-9A-F]{2}){12} \| stav (\d+) \| )"
+        R"(odpověď(( [0-9A-F]{2}){5}| -) \| \d+\.\d ms)");
+    const std::vector<TraceCase> cases{
+        {"the module answers", "3", "03", kOk, 3, " 00 51 56 2D 38"},
+        {"no module at the address", "4", "04", kConnection, 1, " -"},
+    };
+    for (const TraceCase& c : cases) {
+        const std::size_t requestsBefore = Requests();
+        std::vector<std::string> args = Settings();
+        args.insert(args.end(), {"--com", "1", "--protocol", "modbus", "--address", c.Address,
+                                 "--trace", "identify", "--json"});
+        const auto before = std::chrono::system_clock::now();
+        const CliRun run = testsupport::RunCli(
+            OSTREVAN_CLI_PROGRAM, args, {{"KXD_COM1", emulator_->PtyPath()}, {"TZ", "XST-9:30"}},
+            folder_.Path());
+        const auto after = std::chrono::system_clock::now();
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Name << "\n" << run.Out << run.Err << Log();
+        EXPECT_EQ(Parse(run)["exit_code"], c.ExitCode) << c.Name;
+
+        std::vector<std::string> lines;
+        std::istringstream err(run.Err);
+        for (std::string text; std::getline(err, text);) {
+            lines.push_back(text);
+        }
+        ASSERT_EQ(lines.size(), c.Exchanges) << c.Name << "\n" << run.Err;
+        EXPECT_EQ(Requests() - requestsBefore, c.Exchanges) << c.Name << "\n" << Log();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::smatch parts;
+            ASSERT_TRUE(std::regex_match(lines[i], parts, line)) << c.Name << "\n" << lines[i];
+            const long shown =
+                ((std::stol(parts[1]) * 60 + std::stol(parts[2])) * 60 + std::stol(parts[3])) *
+                    1000 +
+                std::stol(parts[4]);
+            const long earliest = MillisOfDayAheadOfUtc(before);
+            const long latest = MillisOfDayAheadOfUtc(after);
+            // Around midnight the day turns between the two.
+            if (earliest <= latest) {
+                EXPECT_GE(shown, earliest) << c.Name << "\n" << lines[i];
+                EXPECT_LE(shown, latest) << c.Name << "\n" << lines[i];
+            }
+            // The status: 0, or 1 for the time-out of the one that went unanswered.
+            EXPECT_EQ(parts[6], c.ExitCode == kOk ? "0" : "1") << c.Name << "\n" << lines[i];
+        }
+        // The identification's parameters 0, 1 and 2 in turn.
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string request =
+                "dotaz " + c.AddressHex + " 45 00 08 " + c.AddressHex + " C8 0" + std::to_string(i);
+            EXPECT_NE(lines[i].find(request), std::string::npos) << c.Name << "\n" << lines[i];
+        }
+        EXPECT_NE(lines.front().find("| odpověď" + c.Reply + " | "), std::string::npos)
+            << c.Name << "\n"
+            << lines.front();
+    }
 }
 
 TEST_F(CliTest, PortsListsAMappingFileEntryAndAVariableEntry) {
