@@ -1,6 +1,6 @@
 // ostrevan-cli ports: the serial devices of this computer and the COM number that opens each,
 // read the way the serial libraries beside the tool read it. Opens no device.
-#include "cli/Command.h"
+#include "cli/PortsCommand.h"
 #include "cli/TerminalText.h"
 #include "kxd/SerialPortList.h"
 #include "platform/ExecutablePath.h"
@@ -54,8 +54,12 @@ std::string EntryLine(const kxd::SerialPortEntry& entry) {
 } // namespace
 
 int RunPorts(const CommandContext& context) {
+    return RunPortsIn(context, kxd::DeviceFolders{});
+}
+
+int RunPortsIn(const CommandContext& context, const kxd::DeviceFolders& folders) {
     const std::string folder = platform::ExecutableFolder();
-    const auto entries = kxd::ListSerialPorts(folder);
+    const auto entries = kxd::ListSerialPorts(folder, folders);
     const std::string mapFile = folder + std::string(kxd::kPortMapFileName);
     if (context.Options.Json) {
         Json ports = Json::array();
