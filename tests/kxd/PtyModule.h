@@ -7,6 +7,7 @@
 #include "module/Module.h"
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -47,8 +48,11 @@ public:
     // Sends the reply held back and waits until it has reached the driver's end of the
     // line; false when there was none or it never arrived.
     bool SendHeldBack();
-    // Zero bytes on the line every few milliseconds, until StopNoise.
-    void StartNoise() { noise_ = true; }
+    // A zero byte on the line every `every` (a few milliseconds unless told), until StopNoise.
+    void StartNoise(std::chrono::milliseconds every = std::chrono::milliseconds(5)) {
+        noiseEveryMs_ = static_cast<int>(every.count());
+        noise_ = true;
+    }
     void StopNoise() { noise_ = false; }
     // The last frame heard, as it came.
     std::vector<std::uint8_t> LastHeard() const;
@@ -69,6 +73,7 @@ private:
     std::vector<std::uint8_t> late_;
     std::vector<std::uint8_t> lastHeard_;
     std::atomic<bool> noise_{false};
+    std::atomic<int> noiseEveryMs_{5};
     std::atomic<bool> stop_{false};
     std::atomic<int> heard_{0};
     std::atomic<int> failedWrites_{0};
