@@ -117,9 +117,8 @@ TEST(Cp1250, WhatHasNoByteBecomesQuestionMark) {
 // The case fold must agree with the Unicode lower-case mapping of every byte that has a
 // lower-case partner inside Windows-1250.
 TEST(Cp1250, LowerCaseFoldAgreesWithUnicode) {
-    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
-        GTEST_SKIP() << "C.UTF-8 locale not available";
-    }
+    // The C library's wide-character mapping is the Unicode one only in a UTF-8 locale.
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr) << "the C.UTF-8 locale is missing";
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<std::uint8_t>(b);
         const auto lower =
@@ -129,6 +128,9 @@ TEST(Cp1250, LowerCaseFoldAgreesWithUnicode) {
         EXPECT_EQ(Cp1250ToLower(byte), expected) << "byte 0x" << std::hex << b;
     }
     std::setlocale(LC_CTYPE, "C");
+}
+
+TEST(Cp1250, EqualIgnoreCaseFoldsCzechLettersAndComparesLengths) {
     EXPECT_TRUE(EqualIgnoreCaseCp1250(EncodeCp1250("PŘIPOJENÍ"), EncodeCp1250("Připojení")));
     EXPECT_FALSE(EqualIgnoreCaseCp1250(EncodeCp1250("Připojeni"), EncodeCp1250("Připojení")));
     EXPECT_FALSE(EqualIgnoreCaseCp1250("abc", "abcd"));
