@@ -89,11 +89,11 @@ TEST_F(CliTest, DiagnoseNamesTheCauseOfEachLink) {
     }
 }
 
-// The emulator's line for each request it saw since `from` (REQ pty addr 78 cmd 0x45 ...
-// -> no answer (line at 9600 Bd, module at 19200 Bd)), in order.
-std::vector<std::string> RequestLines(const std::string& log, std::size_t from = 0) {
+// The emulator's line for each request it saw, in order ("REQ pty addr 78 cmd 0xC8 param 0x00
+// ... -> no answer (line at 9600 Bd, module at 19200 Bd)").
+std::vector<std::string> RequestLines(const std::string& log) {
     std::vector<std::string> lines;
-    for (std::size_t at = log.find("REQ ", from); at != std::string::npos;
+    for (std::size_t at = log.find("REQ "); at != std::string::npos;
          at = log.find("REQ ", at + 1)) {
         lines.push_back(log.substr(at, log.find('\n', at) - at));
     }
@@ -110,66 +110,67 @@ bool AtRate(const std::string& line, int rate) {
     return line.find("(line at " + std::to_string(rate) + " Bd,") != std::string::npos;
 }
 
-struct SearchCase {
-    std::string Name;
-    std::string SettingsAddress;
-    std::vector<std::string> Differences;
-};
+bool ToAnyOf(const std::vector<std::string>& lines, int address, int rate) {
+    return std::any_of(lines.begin(), lines.end(), [=](const std::string& line) {
+        return To(line, address) && AtRate(line, rate);
+    });
+}
 
 // The module answers at 19200 Bd, odd parity, address 77; the settings say 9600 Bd, even
-// parity. The search tries the configured address at every rate first, then the whole range,
-// and ends with the first rate at which a module answers: 38400 Bd, after it, is never tried.
-TEST_F(CliTest, DiagnoseAsksTheConfiguredAddressFirstAndStopsAtTheRateThatAnswers) {
-    const std::vector<SearchCase> cases{
-        {"module at the configured address", "77", {"rate", "parity"}},
-        {"module at another address", "78", {"rate", "parity", "address"}},
+// parity and the given address. The search runs over 9600, 19200 and 38400 Bd and the
+// addresses 77 and 78: the requests it sent, in order, from the first one to 77 on (none
+// when it found nothing).
+class DiagnoseSearchTest : public CliTest {
+protected:
+    struct Searched {
+        std::vector<std::string> Before; // the requests before the first one to 77
+        std::vector<std::string> From;   // that one and those after it
     };
-    for (const SearchCase& c : cases) {
+
+    Searched Search(const std::string& settingsAddress,
+                    const std::vector<std::string>& differences) {
         StartEmulator({"--protocol", "modbus", "--rate", "19200", "--parity", "odd", "--address",
                        "77", "--no-udp"});
         std::vector<std::string> args =
-            Diagnose("9600", "even", c.SettingsAddress, "9600,19200,38400", "77-78");
+            Diagnose("9600", "even", settingsAddress, "9600,19200,38400", "77-78");
         args.push_back("--json");
         const CliRun run = Run(args);
-        ASSERT_EQ(run.ExitCode, kOtherSettings) << c.Name << "\n" << run.Out << run.Err << Log();
+        EXPECT_EQ(run.ExitCode, kOtherSettings) << run.Out << run.Err << Log();
         const json result = Parse(run);
-        ASSERT_EQ(result["search"]["found"].size(), 1U) << c.Name << "\n" << run.Out;
-        const json& found = result["search"]["found"][0];
-        EXPECT_EQ(found["address"], 77) << c.Name;
-        EXPECT_EQ(found["rate"], 19200) << c.Name;
-        EXPECT_EQ(found["parity"], "odd") << c.Name;
-        EXPECT_EQ(found["differences"], json(c.Differences)) << c.Name;
-
+        EXPECT_EQ(result["search"]["found"],
+                  json::parse(R"([{"address":77,"rate":19200,"protocol":"modbus","parity":"odd",
+                                  "identified":true,"type":"QV-815A","firmware":"3.00",
+                                  "differences":)" +
+                              json(differences).dump() + "}]"))
+            << run.Out;
         const std::vector<std::string> requests = RequestLines(Log());
         const auto firstTo77 = std::find_if(requests.begin(), requests.end(),
                                             [](const std::string& line) { return To(line, 77); });
-        ASSERT_NE(firstTo77, requests.end()) << c.Name << "\n" << Log();
-        if (c.SettingsAddress == "77") {
-            // Found in the first part: no other address was asked, no rate after 19200 Bd.
-            EXPECT_TRUE(std::all_of(requests.begin(), requests.end(),
-                                    [](const std::string& line) { return To(line, 77); }))
-                << c.Name << "\n"
-                << Log();
-        } else {
-            // Address 78 at every rate, 38400 Bd included, before anything went to 77.
-            EXPECT_TRUE(std::any_of(
-                requests.begin(), firstTo77,
-                [](const std::string& line) { return To(line, 78) && AtRate(line, 38400); }))
-                << c.Name << "\n"
-                << Log();
-        }
         // The log names the rate of the requests the module heard at another one.
-        EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
-                                [](const std::string& line) { return AtRate(line, 9600); }))
-            << c.Name << "\n"
-            << Log();
-        EXPECT_TRUE(std::none_of(firstTo77, requests.end(),
-                                 [](const std::string& line) { return AtRate(line, 38400); }))
-            << c.Name << "\n"
-            << Log();
-        EXPECT_TRUE(emulator_->Stop(SIGTERM)) << Log();
-        emulator_.reset();
+        EXPECT_TRUE(ToAnyOf(requests, std::stoi(settingsAddress), 9600)) << Log();
+        return {{requests.begin(), firstTo77}, {firstTo77, requests.end()}};
     }
+};
+
+TEST_F(DiagnoseSearchTest, AModuleAtTheConfiguredAddressEndsTheSearchAtItsRate) {
+    const Searched searched = Search("77", {"rate", "parity"});
+    ASSERT_FALSE(searched.From.empty()) << Log();
+    // No other address asked, no rate after the one that answered.
+    EXPECT_TRUE(std::all_of(searched.From.begin(), searched.From.end(),
+                            [](const std::string& line) { return To(line, 77); }))
+        << Log();
+    EXPECT_FALSE(ToAnyOf(searched.From, 77, 38400)) << Log();
+}
+
+TEST_F(DiagnoseSearchTest, TheConfiguredAddressIsAskedAtEveryRateBeforeTheOthers) {
+    const Searched searched = Search("78", {"rate", "parity", "address"});
+    ASSERT_FALSE(searched.From.empty()) << Log();
+    // 78 at 38400 Bd, the last rate, before anything went to 77; then the whole range, which
+    // ends with 19200 Bd, where 77 answers.
+    EXPECT_TRUE(ToAnyOf(searched.Before, 78, 38400)) << Log();
+    EXPECT_TRUE(std::none_of(searched.From.begin(), searched.From.end(),
+                             [](const std::string& line) { return AtRate(line, 38400); }))
+        << Log();
 }
 
 TEST_F(CliTest, DiagnoseFindsTheModuleAtOtherSettingsAndSaysHowTheyDiffer) {
