@@ -143,6 +143,7 @@ protected:
                                   "differences":)" +
                               json(differences).dump() + "}]"))
             << run.Out;
+        EXPECT_TRUE(LogSettled()) << Log();
         const std::vector<std::string> requests = RequestLines(Log());
         const auto firstTo77 = std::find_if(requests.begin(), requests.end(),
                                             [](const std::string& line) { return To(line, 77); });
@@ -302,6 +303,7 @@ TEST_F(CliTest, TraceGivesEachExchangeALineWithTheLocalTimeOfDay) {
             lines.push_back(text);
         }
         ASSERT_EQ(lines.size(), c.Exchanges) << c.Name << "\n" << run.Err;
+        ASSERT_TRUE(LogSettled()) << Log();
         EXPECT_EQ(Requests() - requestsBefore, c.Exchanges) << c.Name << "\n" << Log();
         for (std::size_t i = 0; i < lines.size(); ++i) {
             std::smatch parts;

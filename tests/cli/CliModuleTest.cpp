@@ -123,6 +123,7 @@ TEST_F(CliTest, AProfileWrittenReadsBackTheSame) {
     const CliRun write = Run(args);
     ASSERT_EQ(write.ExitCode, kOk) << write.Out << write.Err << Log();
     EXPECT_EQ(Parse(write)["written"], json::parse("[63,62,60,59,32,35,38,41,34,37,40,43,52]"));
+    ASSERT_TRUE(LogSettled()) << Log();
     // The values as the module stores them: 19200 Bd is rate code 5, odd parity 1, Modbus RTU
     // 1; the words byte by byte from DOUT0-DOUT7 up.
     EXPECT_EQ(
@@ -166,6 +167,7 @@ TEST_F(CliTest, AFailingItemStopsTheWriteAndIsNamed) {
     EXPECT_EQ(result["item_name"], "negace DOUT8-DOUT15");
     EXPECT_EQ(result["module_status"], 21);
     EXPECT_EQ(result["written"], json::parse("[63,62,60,59,32,35,38,41,34]"));
+    ASSERT_TRUE(LogSettled()) << Log();
     // Nothing after the failing item reached the module: the refused write of 37 is the last
     // write it saw, and no read-back of 37 followed it.
     EXPECT_EQ(
@@ -229,6 +231,7 @@ TEST_F(CliTest, ExitCodesTellTheKindsOfFailureApart) {
         }
         if (c.ExitCode == kBadInput) {
             // Refused before anything was sent.
+            ASSERT_TRUE(LogSettled()) << Log();
             EXPECT_EQ(Requests(), requestsBefore) << c.Name << "\n" << Log();
         }
         if (c.ExitCode == kReadBack) {
@@ -240,6 +243,7 @@ TEST_F(CliTest, ExitCodesTellTheKindsOfFailureApart) {
         }
     }
     // The output word went out as the module's bytes: D1 0, then DOUT0-DOUT7 first.
+    ASSERT_TRUE(LogSettled()) << Log();
     const std::vector<std::string> sets = Described("set outputs");
     EXPECT_EQ(sets, std::vector<std::string>{"set outputs 0x80000001"}) << Log();
     EXPECT_EQ(Count("cmd 0x01 param 0x40 data 00 01 00 00 80"), 1U) << Log();
@@ -338,6 +342,7 @@ TEST_F(CliTest, RunningOneWritesOneOutputFurtherEachStep) {
     const CliRun run = Run(args);
     ASSERT_EQ(run.ExitCode, kOk) << run.Out << run.Err;
     EXPECT_EQ(Parse(run)["steps"], 3);
+    ASSERT_TRUE(LogSettled()) << Log();
     const std::string log = Log();
     const std::size_t first = log.find("param 0x40 data 00 01 00 00 00");
     const std::size_t second = log.find("param 0x40 data 00 02 00 00 00");
@@ -362,6 +367,7 @@ TEST_F(CliTest, RunningOneGoesOnAfterAFailedStepAndEndsWithExitCode4) {
     EXPECT_FALSE(result["interrupted"].get<bool>()) << run.Out;
     EXPECT_FALSE(result["ok"].get<bool>()) << run.Out;
     // The step after the failed one still went out.
+    ASSERT_TRUE(LogSettled()) << Log();
     EXPECT_EQ(Described("set outputs"),
               (std::vector<std::string>{"set outputs 0x00000001", "set outputs 0x00000002",
                                         "set outputs 0x00000004"}))
