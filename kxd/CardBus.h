@@ -1,5 +1,5 @@
 // What stands behind a card library's connection. A card library is built with the bus of its
-// card (sim/cards gives an emulated module there); the serial and LAN libraries have none.
+// card (the simulation gives an emulated module there); the serial and LAN libraries have none.
 #pragma once
 
 #include "kxd/Backend.h"

@@ -1,7 +1,9 @@
 #include "kxd/ComPortMap.h"
 
 #include "data/IniFileAccess.h"
+#include "platform/UserFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace ostrevan::kxd {
@@ -75,16 +77,29 @@ PortMap ParsePortMap(std::string_view text) {
     return map;
 }
 
-PortMap ReadPortMap(const std::string& folder) {
-    if (folder.empty()) {
-        return {};
+std::vector<std::string> MapFolders(const std::string& besideFolder) {
+    std::vector<std::string> folders;
+    for (std::string folder : {platform::UserSettingsFolder(), besideFolder}) {
+        if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(std::move(folder));
+        }
     }
-    std::string bytes;
-    if (inifile::ReadRegularFile(folder + std::string(kPortMapFileName), bytes) !=
-        inifile::ReadResult::Ok) {
-        return {};
+    return folders;
+}
+
+MappedPorts ReadPortMaps(const std::vector<std::string>& folders) {
+    MappedPorts ports;
+    for (const std::string& folder : folders) {
+        const std::string file = folder + std::string(kPortMapFileName);
+        std::string bytes;
+        if (folder.empty() || inifile::ReadRegularFile(file, bytes) != inifile::ReadResult::Ok) {
+            continue;
+        }
+        for (auto& [port, device] : ParsePortMap(bytes)) {
+            ports.emplace(port, MappedDevice{std::move(device), file}); // an earlier file's stays
+        }
     }
-    return ParsePortMap(bytes);
+    return ports;
 }
 
 std::optional<std::string> EnvironmentComDevice(std::uint32_t port) {
@@ -96,15 +111,16 @@ std::optional<std::string> EnvironmentComDevice(std::uint32_t port) {
     return std::string(device);
 }
 
-ComDevice ComPortDevice(std::uint32_t port, const std::string& mapFolder) {
+ComDevice ComPortDevice(std::uint32_t port, const std::vector<std::string>& mapFolders) {
     if (auto device = EnvironmentComDevice(port)) {
-        return {std::move(*device), PortSource::Environment};
+        return {std::move(*device), PortSource::Environment, {}};
     }
-    auto map = ReadPortMap(mapFolder);
-    if (const auto found = map.find(port); found != map.end()) {
-        return {std::move(found->second), PortSource::MappingFile};
+    auto ports = ReadPortMaps(mapFolders);
+    if (const auto found = ports.find(port); found != ports.end()) {
+        return {std::move(found->second.path), PortSource::MappingFile,
+                std::move(found->second.mapFile)};
     }
-    return {DefaultComDevice(port), PortSource::Default};
+    return {DefaultComDevice(port), PortSource::Default, {}};
 }
 
 std::string DefaultComDevice(std::uint32_t port) {

@@ -62,10 +62,21 @@ std::string NotPermittedText(const DeviceFault& fault) {
                           "Bez oprávnění k sériovému portu: povolte přístup ve skupině zařízení"});
 }
 
+// The adapter pulled out: the device named wherever it fits, since that is what to plug back.
+std::string DisconnectedText(const DeviceFault& fault) {
+    const std::string com = "COM" + std::to_string(fault.port);
+    const std::string remedy = "; zapojte jej a inicializujte připojení znovu";
+    return FirstThatFits({com + ": převodník " + fault.device + " byl odpojen" + remedy,
+                          "Převodník " + fault.device + " byl odpojen" + remedy,
+                          "Převodník " + fault.device + " byl odpojen",
+                          com + ": převodník byl odpojen" + remedy});
+}
+
 } // namespace
 
 bool IsDeviceFaultCode(int code) {
-    return code == kDeviceMissing || code == kDeviceBusy || code == kDeviceNotPermitted;
+    return code == kDeviceMissing || code == kDeviceBusy || code == kDeviceNotPermitted ||
+           code == kDeviceDisconnected;
 }
 
 std::string DeviceFaultText(int code, const DeviceFault& fault) {
@@ -78,6 +89,9 @@ std::string DeviceFaultText(int code, const DeviceFault& fault) {
         case kDeviceNotPermitted:
             return "Bez oprávnění k sériovému portu: přidejte uživatele do skupiny portu (obvykle "
                    "dialout)";
+        case kDeviceDisconnected:
+            return "Převodník sériového portu byl odpojen; zapojte jej a inicializujte připojení "
+                   "znovu";
         default:
             return {};
         }
@@ -89,6 +103,8 @@ std::string DeviceFaultText(int code, const DeviceFault& fault) {
         return BusyText(fault);
     case kDeviceNotPermitted:
         return NotPermittedText(fault);
+    case kDeviceDisconnected:
+        return DisconnectedText(fault);
     default:
         return {};
     }

@@ -46,6 +46,8 @@ const char* ReplyText(int code) {
     switch (code) {
     case kTimeout:
         return "Vypršel časový limit odpovědi modulu";
+    case kLateReply:
+        return "Modul odpověděl až po vypršení časového limitu (hledání modulů)";
     default:
         return nullptr;
     }

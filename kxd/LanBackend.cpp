@@ -5,7 +5,16 @@
 #include "wire/ReplyMatch.h"
 #include "wire/Torlink2.h"
 
+#include <algorithm>
+
 namespace ostrevan::kxd {
+
+namespace {
+
+// Requests remembered, while searching, for a late reply to answer.
+constexpr std::size_t kMostUnanswered = 256;
+
+} // namespace
 
 LanBackend::LanBackend(UdpSocket socket, UdpPeer converter, std::uint32_t timeoutMs,
                        WireTrace trace)
@@ -38,7 +47,36 @@ int LanBackend::SetConfig(const LinkConfig& config) {
         return code::kBadParameter;
     }
     config_ = config;
+    if (!Searching()) {
+        unanswered_.clear();
+        late_.clear();
+    }
     return code::kOk;
+}
+
+bool LanBackend::Searching() const {
+    return config_.constant == static_cast<std::uint32_t>(code::kScanConstant);
+}
+
+void LanBackend::NoteLate(std::uint16_t sequence, const std::vector<std::uint8_t>& frame) {
+    const auto asked = std::find_if(unanswered_.begin(), unanswered_.end(), [&](const Sent& sent) {
+        return sent.sequence == sequence && ReplyAnswers(Protocol::Torlink2, sent.frame, frame);
+    });
+    if (asked != unanswered_.end()) {
+        late_.push_back(asked->frame[1]); // the address, behind the start byte
+        unanswered_.erase(asked);
+    }
+}
+
+bool LanBackend::TakeLate(bool sent, Reply& reply) {
+    if (!Searching() || late_.empty()) {
+        return false;
+    }
+    reply = Reply{};
+    reply.status = static_cast<std::uint8_t>(code::kLateReply);
+    reply.bytes = {static_cast<std::uint8_t>(sent ? 1 : 0), late_.front(), 0, 0};
+    late_.pop_front();
+    return true;
 }
 
 int LanBackend::SendTorlink2(const Request& request, Reply& reply) {
@@ -50,6 +88,9 @@ int LanBackend::SendTorlink2(const Request& request, Reply& reply) {
         }
         connected_ = true;
     }
+    if (TakeLate(false, reply)) {
+        return code::kOk;
+    }
     ++sequence_;
     const lan::Datagram outgoing{
         sequence_, config_.baud,
@@ -59,18 +100,25 @@ int LanBackend::SendTorlink2(const Request& request, Reply& reply) {
         return code::kSendFailed;
     }
     trace_.Sent(datagram);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_);
+    const auto wait = std::chrono::milliseconds(Searching() ? config_.timeoutMs : timeoutMs_);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
         UdpPeer from;
         const auto bytes = socket_.ReceiveFrom(from, deadline);
         if (!bytes) {
-            return code::kTimeout;
+            break;
         }
         trace_.Received(*bytes);
         // The connected socket already keeps other senders out; the check is one compare
         // and keeps the rule visible where the reply is accepted.
         const auto incoming = lan::Decode(*bytes);
-        if (!(from == converter_) || !incoming || incoming->sequence != sequence_) {
+        if (!(from == converter_) || !incoming) {
+            continue;
+        }
+        if (incoming->sequence != sequence_) {
+            if (Searching()) {
+                NoteLate(incoming->sequence, incoming->frame);
+            }
             continue;
         }
         const auto decoded = torlink2::DecodeReply(incoming->frame);
@@ -83,6 +131,16 @@ int LanBackend::SendTorlink2(const Request& request, Reply& reply) {
         reply = decoded->reply;
         return code::kOk;
     }
+    if (Searching()) {
+        unanswered_.push_back(Sent{sequence_, outgoing.frame});
+        if (unanswered_.size() > kMostUnanswered) {
+            unanswered_.pop_front();
+        }
+        if (TakeLate(true, reply)) {
+            return code::kOk;
+        }
+    }
+    return code::kTimeout;
 }
 
 } // namespace ostrevan::kxd

@@ -7,14 +7,22 @@
 // so that a forged or stale reply cannot count on the first ones. The
 // wait for a reply is the record's UDP time-out; the _SetConfig time-out is only kept for
 // _GetConfig. Every datagram sent and received goes to the trace (WireTrace.h).
+//
+// Searching (_SetConfig's constant kScanConstant), the wait is _SetConfig's time-out, and a
+// late reply is evidence of a module: a datagram that answers one of the last requests that
+// got no answer in time (its sequence number and Torlink-2 echo) is reported as kLateReply
+// (driver/ResultCodes.h), once, by an exchange that timed out or before a request is sent.
 #pragma once
 
 #include "kxd/Backend.h"
 #include "kxd/UdpSocket.h"
 #include "kxd/WireTrace.h"
 
+#include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ostrevan::kxd {
 
@@ -29,6 +37,11 @@ public:
 
 private:
     LanBackend(UdpSocket socket, UdpPeer converter, std::uint32_t timeoutMs, WireTrace trace);
+    // Searching: a datagram that answers an earlier request which got no answer in time.
+    void NoteLate(std::uint16_t sequence, const std::vector<std::uint8_t>& frame);
+    // The late reply not yet reported, as the Torlink-2 form reports it.
+    bool TakeLate(bool sent, Reply& reply);
+    bool Searching() const;
 
     UdpSocket socket_;
     UdpPeer converter_;
@@ -36,6 +49,14 @@ private:
     std::uint16_t sequence_; // of the last request
     bool connected_ = false;
     WireTrace trace_;
+    // Searching: the requests that got no answer in time, and the addresses of the modules
+    // that answered one of them late, not reported yet.
+    struct Sent {
+        std::uint16_t sequence;
+        std::vector<std::uint8_t> frame;
+    };
+    std::deque<Sent> unanswered_;
+    std::deque<std::uint8_t> late_;
 };
 
 } // namespace ostrevan::kxd

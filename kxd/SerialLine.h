@@ -64,36 +64,39 @@ public:
     // False for a rate termios has no constant for, or when the device, read back, does
     // not hold the settings.
     bool Configure(std::uint32_t baud, LineParity parity, StopBits stopBits = StopBits::One);
-    // Drops whatever arrived and was not read, so a late reply never meets a new request.
-    void DiscardInput();
     bool WriteAll(std::span<const std::uint8_t> bytes);
-    // Waits until bytes arrive or the deadline passes. The count read; 0 at the deadline;
-    // -1 when the line failed (other end closed).
+    // Waits until the bytes written have left the port (tcdrain; FlushFileBuffers on Windows).
+    bool Drain();
+    // Waits until bytes arrive or the deadline passes; a deadline already past only takes
+    // what waits. The count read; 0 at the deadline; -1 when the line failed.
     long ReadSome(std::span<std::uint8_t> into, SteadyTime deadline);
+    // After a failed write, drain or read: whether the device itself went away (the adapter
+    // pulled out, the far end of a pseudo-terminal closed), not just one operation.
+    bool Gone() const { return gone_; }
+    // How long the adapter may hold received bytes before it hands them on, where the system
+    // tells (the latency timer of a USB serial adapter on Linux); 0 elsewhere.
+    std::chrono::milliseconds AdapterLatency() const { return latency_; }
 
     LineHandle Descriptor() const { return fd_; }
 
 private:
     explicit SerialLine(LineHandle fd) : fd_(fd) {}
     void Close();
+    // Notes a failed operation: the device is gone when the error says so.
+    bool Failed(bool gone);
 
     LineHandle fd_ = kNoLine;
     bool exclusive_ = false; // the terminal's exclusive mode was set and is cleared on close
+    bool gone_ = false;
+    std::chrono::milliseconds latency_{0};
 };
 
 #ifndef _WIN32
-struct TerminalLine {
-    std::uint32_t baud = 0;
-    LineParity parity = LineParity::None;
-    StopBits stopBits = StopBits::One;
-};
-// The rate and parity a terminal is set to. On the master side of a pseudo-terminal this
-// reads the settings the other end (the driver) gave the slave. A pseudo-terminal drops
-// PARENB, so PARODD means odd, PARENB or INPCK (input parity checking) even, else none.
-std::optional<TerminalLine> ReadTerminalLine(int fd);
-
-// The termios speed constant of a rate; false for an unknown rate.
-bool SpeedOf(std::uint32_t baud, unsigned& speed);
+// The latency timer of the USB serial adapter behind the device (a path or a link to it), in
+// ms, as sysfs under `sysRoot` ("/sys") tells it: <sysRoot>/bus/usb-serial/devices/<tty>/
+// latency_timer; nullopt for a device that has none (a built-in port, a pseudo-terminal).
+std::optional<std::uint32_t> ReadLatencyTimer(const std::string& sysRoot,
+                                              const std::string& device);
 #endif
 
 } // namespace ostrevan::kxd

@@ -19,20 +19,18 @@ struct Naming {
 };
 
 // Every COM number a variable or the mapping file names, the variable winning.
-std::vector<Naming> NamedPorts(const std::string& mapFolder) {
-    PortMap named;
-    for (auto& [port, device] : ReadPortMap(mapFolder)) {
-        named[port] = std::move(device);
-    }
+std::vector<Naming> NamedPorts(const std::vector<std::string>& mapFolders) {
+    MappedPorts named = ReadPortMaps(mapFolders);
     std::vector<Naming> namings;
     for (std::uint32_t port = 1; port <= kMostListedComPort; ++port) {
         if (auto device = EnvironmentComDevice(port)) {
-            namings.push_back({port, {std::move(*device), PortSource::Environment}});
+            namings.push_back({port, {std::move(*device), PortSource::Environment, {}}});
             named.erase(port);
         }
     }
     for (auto& [port, device] : named) {
-        namings.push_back({port, {std::move(device), PortSource::MappingFile}});
+        namings.push_back(
+            {port, {std::move(device.path), PortSource::MappingFile, std::move(device.mapFile)}});
     }
     std::sort(namings.begin(), namings.end(),
               [](const Naming& a, const Naming& b) { return a.com < b.com; });
@@ -106,9 +104,9 @@ std::vector<std::string> FoundDevices(const DeviceFolders& folders) {
 
 } // namespace
 
-std::vector<SerialPortEntry> ListSerialPorts(const std::string& mapFolder,
+std::vector<SerialPortEntry> ListSerialPorts(const std::vector<std::string>& mapFolders,
                                              const DeviceFolders& folders) {
-    std::vector<Naming> namings = NamedPorts(mapFolder);
+    std::vector<Naming> namings = NamedPorts(mapFolders);
     std::vector<std::string> namedReal;
     for (const auto& naming : namings) {
         namedReal.push_back(Resolved(naming.device.path));
@@ -133,6 +131,7 @@ std::vector<SerialPortEntry> ListSerialPorts(const std::string& mapFolder,
             Naming& naming = namings[static_cast<std::size_t>(first - namedReal.begin())];
             entry.com = naming.com;
             entry.source = naming.device.source;
+            entry.mapFile = naming.device.mapFile;
             naming.taken = true;
         }
         const std::string name = device.substr(device.rfind('/') + 1);
@@ -156,6 +155,7 @@ std::vector<SerialPortEntry> ListSerialPorts(const std::string& mapFolder,
         }
         entry.com = naming.com;
         entry.source = naming.device.source;
+        entry.mapFile = naming.device.mapFile;
         entry.present = Exists(entry.device);
         entries.push_back(std::move(entry));
     }

@@ -1,7 +1,7 @@
 // The serial devices of this computer and the COM port number that opens each, for a listing
 // such as the terminal tool's: the devices found (/dev/ttyS*, /dev/ttyUSB*, /dev/ttyACM* and
 // the links in /dev/serial/by-id), and every device a KXD_COM<n> variable or the mapping file
-// names (ComPortMap.h), found or not. It reads the same mapping file as the libraries and
+// names (ComPortMap.h), found or not. It reads the same mapping files as the libraries and
 // opens no device.
 #pragma once
 
@@ -19,6 +19,7 @@ struct SerialPortEntry {
     std::uint32_t com = 0; // the COM port that opens it; 0 when none does
     PortSource source = PortSource::Default; // where that COM number comes from
     bool present = true;                     // false for a named device that does not exist
+    std::string mapFile;                     // the mapping file, for PortSource::MappingFile
 };
 
 // Where the devices are looked for; a test names folders of its own.
@@ -32,8 +33,8 @@ struct DeviceFolders {
 // The found devices in the order ttyS, ttyUSB, ttyACM (each by number), serial/by-id (by
 // name), then the named devices that were not found among them, by COM number. A device that
 // several COM numbers name is listed with the lowest, the others as entries of their own.
-// mapFolder is the folder of the mapping file (with its trailing separator): the libraries'.
-std::vector<SerialPortEntry> ListSerialPorts(const std::string& mapFolder,
+// mapFolders are the folders of the mapping files, as the libraries read them (MapFolders).
+std::vector<SerialPortEntry> ListSerialPorts(const std::vector<std::string>& mapFolders,
                                              const DeviceFolders& folders = {});
 
 } // namespace ostrevan::kxd

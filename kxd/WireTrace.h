@@ -3,14 +3,14 @@
 // environment variable KXD_TRACE names a file as a connection opens, each write to the line
 // and each read from it appends one line to that file:
 //
-//   2026-12-14T19:30:01.123Z TX KXDMCOM COM2 /dev/ttyUSB0: 03 45 00 08 03 C8 00 00 00 00 00 00 4A
-//   12
+//   2026-12-14T20:30:01.123+01:00 TX KXDMCOM COM2 /dev/ttyUSB0: 03 45 00 08 03 C8 00 00 00 00 00 00
+//   4A 12
 //
-// the time (UTC, milliseconds), TX or RX, the library and its endpoint, the bytes in
-// hexadecimal. A serial line hands over what has arrived, so a reply read in pieces shows as
-// several RX lines; a LAN line is one datagram. Without the variable, or with a file that
-// cannot be opened (TraceFile.h), the trace is off and costs nothing; it never stops an
-// exchange. The program itself keeps no log.
+// the local time with milliseconds and its offset from UTC (the clock of --trace too), TX or
+// RX, the library and its endpoint, the bytes in hexadecimal. A serial line hands over what has
+// arrived, so a reply read in pieces shows as several RX lines; a LAN line is one datagram. Without
+// the variable, or with a file that cannot be opened (TraceFile.h), the trace is off and costs
+// nothing; it never stops an exchange. The program itself keeps no log.
 #pragma once
 
 #include "kxd/TraceFile.h"

@@ -1,8 +1,11 @@
 // ostrevan-cli's scan over UDP on 127.0.0.1: 256 addresses at one rate with one module
-// answering, against the floor such a scan cannot beat, measured in the same run: 255
-// attempts that time out and one exchange that is answered. Goal: at most 1.05 x the floor.
-// Also prints the whole-bus scan time at 9600 Bd over a COM line (the pty in tests), computed
-// from the time-outs the scan chooses there.
+// answering, against the floor such a scan cannot beat, measured in the same run: 254
+// attempts that time out, the last address waiting the connection's own time-out (the wait
+// for late replies every pass ends with; the LAN converter's lowest, 1000 ms) and one exchange
+// that is answered. Goal: at most 1.05 x the floor. Beside it the ratio to the floor without
+// that wait (255 attempts and one exchange), which is what it costs. Also prints the whole-bus
+// scan time at 9600 Bd over a COM line (the pty in tests), computed from the time-outs the
+// scan chooses there.
 //
 // Usage: bench_scan [rate] [margin ms]   (default 115200 Bd, the scan's default margin)
 #include "cli/CliConnection.h"
@@ -31,6 +34,7 @@ constexpr std::uint8_t kLanType = 4;
 constexpr std::uint8_t kModuleAddress = 200;
 constexpr std::uint8_t kEmptyAddress = 199;
 constexpr int kSamples = 9;
+constexpr int kLongSamples = 3; // of the attempt with the connection's own time-out
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -44,7 +48,7 @@ double Median(std::vector<double> values) {
 // The median time of one identification attempt at the address over a connection with the
 // scan's own time-out.
 double AttemptMs(TData& data, std::uint32_t rate, std::uint32_t timeoutMs, std::uint8_t address,
-                 bool mustAnswer) {
+                 bool mustAnswer, int samples = kSamples) {
     cli::FillDriverParams(data, timeoutMs);
     std::uint32_t handle = 0;
     if (DriverInit(kLanType, handle, data.DriverParams) != 0 ||
@@ -52,19 +56,19 @@ double AttemptMs(TData& data, std::uint32_t rate, std::uint32_t timeoutMs, std::
         std::fprintf(stderr, "cannot open the LAN converter's library\n");
         std::exit(1);
     }
-    std::vector<double> samples;
-    for (int i = 0; i < kSamples; ++i) {
+    std::vector<double> times;
+    for (int i = 0; i < samples; ++i) {
         IdentPart part{};
         const auto start = Clock::now();
         const std::uint8_t status = RequestIdentPart(kLanType, handle, address, 0, part);
-        samples.push_back(Ms(Clock::now() - start));
+        times.push_back(Ms(Clock::now() - start));
         if ((status == 0) != mustAnswer) {
             std::fprintf(stderr, "address %d: unexpected status %d\n", address, status);
             std::exit(1);
         }
     }
     DriverDone(kLanType, handle);
-    return Median(samples);
+    return Median(times);
 }
 
 } // namespace
@@ -97,6 +101,7 @@ int main(int argc, char** argv) {
     data.InterfaceType = kLanType;
     data.IpAddress = "127.0.0.1";
     data.UdpPort = emulator->UdpPort();
+    data.UdpTimeout = kLowestUdpTimeout;
 
     cli::ScanPlan plan;
     plan.Rates = {rate};
@@ -104,7 +109,9 @@ int main(int argc, char** argv) {
     plan.MarginMs = margin;
     const std::uint32_t timeoutMs = cli::AttemptTimeoutMs(rate, plan.Variants[0], margin);
 
+    const std::uint32_t ownMs = cli::ConnectionTimeoutMs(data, kLanType, rate);
     const double timeoutActual = AttemptMs(data, rate, timeoutMs, kEmptyAddress, false);
+    const double ownActual = AttemptMs(data, rate, ownMs, kEmptyAddress, false, kLongSamples);
     const double exchange = AttemptMs(data, rate, timeoutMs, kModuleAddress, true);
 
     const auto start = Clock::now();
@@ -115,18 +122,24 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const double floor = 255 * timeoutActual + exchange;
-    const double nominalFloor = 255.0 * timeoutMs + exchange;
+    const double floor = 254 * timeoutActual + ownActual + exchange;
+    const double floorWithoutWait = 255 * timeoutActual + exchange;
+    const double nominalFloor = 254.0 * timeoutMs + ownMs + exchange;
     std::printf("scan of 256 addresses at %u Bd over UDP, one module answering\n", rate);
     std::printf("  time-out chosen per attempt   %u ms (line %u ms + margin %u ms)\n", timeoutMs,
                 cli::LineTimeMs(rate, plan.Variants[0]), margin);
     std::printf("  one attempt timing out        %.2f ms (median of %d)\n", timeoutActual,
                 kSamples);
+    std::printf("  last address, own time-out    %.2f ms (%u ms, median of %d)\n", ownActual, ownMs,
+                kLongSamples);
     std::printf("  one exchange answered         %.3f ms (median of %d)\n", exchange, kSamples);
-    std::printf("  floor: 255 time-outs + 1 exchange  %.0f ms\n", floor);
+    std::printf("  floor: 254 time-outs + the last address + 1 exchange  %.0f ms\n", floor);
     std::printf("  scan                          %.0f ms\n", scan);
     std::printf("  ratio to the floor            %.3f (goal at most 1.05)\n", scan / floor);
-    std::printf("  ratio to 255 x %u ms + 1 exchange  %.3f\n", timeoutMs, scan / nominalFloor);
+    std::printf("  ratio to 254 x %u ms + %u ms + 1 exchange  %.3f\n", timeoutMs, ownMs,
+                scan / nominalFloor);
+    std::printf("  ratio to 255 time-outs + 1 exchange (no wait for late replies)  %.3f\n",
+                scan / floorWithoutWait);
 
     // The whole bus at 9600 Bd on a COM line: Torlink-2 and Modbus RTU at each parity.
     TData com;
@@ -135,19 +148,22 @@ int main(int argc, char** argv) {
     options.Rates = {9600};
     cli::ScanPlan bus;
     if (cli::MakeScanPlan(options, com, bus, error)) {
-        double total = 0;
-        std::printf("whole bus at 9600 Bd over a COM line (pty), from the time-outs chosen:\n");
+        std::printf("whole bus at 9600 Bd over a COM line (pty), from the time-outs chosen, each "
+                    "pass ending with the wait for late replies (%u ms at its last address):\n",
+                    cli::ConnectionTimeoutMs(com, 0, 9600));
         for (const cli::ScanVariant& variant : bus.Variants) {
             const std::uint32_t t = cli::AttemptTimeoutMs(9600, variant, defaults.MarginMs);
-            std::printf("  %-22s 256 x %3u ms = %5.1f s\n",
+            cli::ScanPlan one = bus;
+            one.Variants = {variant};
+            std::printf("  %-22s 256 x %3u ms + wait = %5.1f s\n",
                         variant.Protocol == 0 ? "Torlink-2"
                         : variant.Parity == 0 ? "Modbus RTU even"
                         : variant.Parity == 1 ? "Modbus RTU odd"
                                               : "Modbus RTU none",
-                        t, 256.0 * t / 1000);
-            total += 256.0 * t / 1000;
+                        t, static_cast<double>(cli::SilentScanMs(one, com)) / 1000);
         }
-        std::printf("  total                          %.1f s\n", total);
+        std::printf("  total                          %.1f s\n",
+                    static_cast<double>(cli::SilentScanMs(bus, com)) / 1000);
     }
     emulator->Stop(SIGTERM);
     std::filesystem::remove_all(dir);

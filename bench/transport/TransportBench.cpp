@@ -2,12 +2,16 @@
 // program's Transact, the driver binding and the stand-in library, and beside it the same
 // request bytes over the bare transport without any of our client code. The emulator's share
 // is in both, so the ratio is what our side of the exchange costs. Goal: at most 1.1.
+// On the pty the line keeps 3.5 characters of silence before every request (the library
+// waits for it, as the Modbus standard has it); the exchanges rest that long between them,
+// outside the time taken, so that neither side's time holds a wait the other did not make.
 #include "driver/KXDxxx.h"
 #include "driver/ParamText.h"
 #include "emulator/EmulatorProcess.h"
 #include "platform/DynamicLibrary.h"
 #include "transaction/Transact.h"
 #include "wire/LanDatagram.h"
+#include "wire/LineTiming.h"
 #include "wire/Torlink2.h"
 
 #include <algorithm>
@@ -26,6 +30,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -177,8 +182,11 @@ public:
     BarePty& operator=(const BarePty&) = delete;
 
     bool Ok() const { return ok_; }
+    // A master that keeps the standard waits for its request to leave the port before its
+    // time-out starts.
     bool Exchange() {
-        if (write(fd_, frame_.data(), frame_.size()) != static_cast<ssize_t>(frame_.size())) {
+        if (write(fd_, frame_.data(), frame_.size()) != static_cast<ssize_t>(frame_.size()) ||
+            tcdrain(fd_) != 0) {
             return false;
         }
         std::size_t got = 0;
@@ -211,7 +219,9 @@ double Median(std::vector<double>& values) {
 
 // The three round trips in the same loop, each going first in turn, so that all see the same
 // load of the machine; the medians keep a stray scheduling delay from deciding the ratio.
-template <typename Bare> void Paired(benchmark::State& state, std::uint8_t type, Bare& bare) {
+template <typename Bare>
+void Paired(benchmark::State& state, std::uint8_t type, Bare& bare,
+            std::chrono::microseconds rest = {}) {
     TransactClient ours(type);
     if (!bare.Ok() || !ours.Ok()) {
         state.SkipWithError("cannot reach the emulator");
@@ -231,6 +241,7 @@ template <typename Bare> void Paired(benchmark::State& state, std::uint8_t type,
             ok = exchanges[which]() && ok;
             microseconds[which].push_back(
                 std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+            std::this_thread::sleep_for(rest);
         }
         if (!ok) {
             state.SkipWithError("exchange failed");
@@ -263,7 +274,8 @@ void BM_Pty(benchmark::State& state) {
     }
     setenv("KXD_COM1", TheEmulator().process->PtyPath().c_str(), 1);
     BarePty bare;
-    Paired(state, kComType, bare);
+    Paired(state, kComType, bare,
+           ostrevan::wire::FrameSilence(kBaud, ostrevan::wire::Protocol::Torlink2));
 }
 
 BENCHMARK(BM_Udp)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);

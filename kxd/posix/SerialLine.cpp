@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -35,17 +37,14 @@ constexpr std::array<SpeedEntry, 11> kSpeeds{{{300, B300},
                                               {115200, B115200},
                                               {230400, B230400}}};
 
-// A line that never stops sending must not hold a request back forever.
-constexpr int kMostDiscardRounds = 64;
-
 int MillisUntil(SteadyTime deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= SteadyTime::duration::zero()) {
         return 0;
     }
-    // Round up so a wait never ends a fraction of a millisecond early.
-    return static_cast<int>(left.count()) + 1;
+    // Rounded up, so that a wait never ends a fraction of a millisecond early: the silence
+    // before a request is shorter than two milliseconds at the higher rates.
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
 // Linux gives the slave ends of pseudo-terminals these device majors (Unix98 and BSD).
@@ -113,8 +112,28 @@ std::string OwningGroup(const std::string& path) {
     return found != nullptr ? std::string(found->gr_name) : std::to_string(info.st_gid);
 }
 
-} // namespace
+// What a read, write or drain answers once the device is gone: a USB adapter pulled out
+// (the tty is hung up), or a pseudo-terminal whose far end was closed.
+bool MeansGone(int error) {
+    return error == EIO || error == ENXIO || error == ENODEV;
+}
 
+// Reads a small sysfs file; its text, or nothing when it cannot be read.
+std::optional<std::string> ReadSmallFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::array<char, 32> text{};
+    const ssize_t n = ::read(fd, text.data(), text.size() - 1);
+    ::close(fd);
+    if (n <= 0) {
+        return std::nullopt;
+    }
+    return std::string(text.data(), static_cast<std::size_t>(n));
+}
+
+// The termios speed constant of a rate; false for an unknown rate.
 bool SpeedOf(std::uint32_t baud, unsigned& speed) {
     for (const auto& entry : kSpeeds) {
         if (entry.baud == baud) {
@@ -125,20 +144,50 @@ bool SpeedOf(std::uint32_t baud, unsigned& speed) {
     return false;
 }
 
+} // namespace
+
+std::optional<std::uint32_t> ReadLatencyTimer(const std::string& sysRoot,
+                                              const std::string& device) {
+    std::array<char, PATH_MAX> resolved{};
+    if (::realpath(device.c_str(), resolved.data()) == nullptr) {
+        return std::nullopt;
+    }
+    const std::string path = resolved.data();
+    const std::string tty = path.substr(path.find_last_of('/') + 1);
+    const auto text = ReadSmallFile(sysRoot + "/bus/usb-serial/devices/" + tty + "/latency_timer");
+    if (!text || text->empty() || text->front() < '0' || text->front() > '9') {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const unsigned long ms = std::strtoul(text->c_str(), &end, 10);
+    if ((*end != '\0' && *end != '\n') || ms > 1000) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(ms);
+}
+
 SerialLine::~SerialLine() {
     Close();
 }
 
 SerialLine::SerialLine(SerialLine&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), exclusive_(std::exchange(other.exclusive_, false)) {}
+    : fd_(std::exchange(other.fd_, -1)), exclusive_(std::exchange(other.exclusive_, false)),
+      gone_(std::exchange(other.gone_, false)), latency_(other.latency_) {}
 
 SerialLine& SerialLine::operator=(SerialLine&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = std::exchange(other.fd_, -1);
         exclusive_ = std::exchange(other.exclusive_, false);
+        gone_ = std::exchange(other.gone_, false);
+        latency_ = other.latency_;
     }
     return *this;
+}
+
+bool SerialLine::Failed(bool gone) {
+    gone_ = gone_ || gone;
+    return false;
 }
 
 void SerialLine::Close() {
@@ -187,6 +236,7 @@ std::optional<SerialLine> SerialLine::Open(const std::string& path, LineOpenErro
         reason.fault = LineFault::Other;
         return std::nullopt;
     }
+    line.latency_ = std::chrono::milliseconds(ReadLatencyTimer("/sys", path).value_or(0));
     return line;
 }
 
@@ -230,19 +280,6 @@ bool SerialLine::Configure(std::uint32_t baud, LineParity parity, StopBits stopB
     return ::tcgetattr(fd_, &held) == 0 && Holds(settings, held, !IsPseudoTerminal(fd_));
 }
 
-void SerialLine::DiscardInput() {
-    // Read away rather than flushed: on an empty line, as before nearly every request, that
-    // costs one call that finds nothing, and a pseudo-terminal's bytes still on their way
-    // to the queue when a flush would have come are read away too.
-    std::array<std::uint8_t, 256> sink{};
-    for (int round = 0; round < kMostDiscardRounds; ++round) {
-        const ssize_t n = ::read(fd_, sink.data(), sink.size());
-        if (n < static_cast<ssize_t>(sink.size())) {
-            break;
-        }
-    }
-}
-
 bool SerialLine::WriteAll(std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -252,11 +289,21 @@ bool SerialLine::WriteAll(std::span<const std::uint8_t> bytes) {
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            return false;
+            return Failed(MeansGone(errno));
         }
         pollfd waiter{fd_, POLLOUT, 0};
-        if (::poll(&waiter, 1, 1000) <= 0) {
-            return false;
+        const int ready = ::poll(&waiter, 1, 1000);
+        if (ready <= 0 || (waiter.revents & (POLLHUP | POLLERR)) != 0) {
+            return Failed(ready > 0 && (waiter.revents & POLLHUP) != 0);
+        }
+    }
+    return true;
+}
+
+bool SerialLine::Drain() {
+    while (::tcdrain(fd_) != 0) {
+        if (errno != EINTR) {
+            return Failed(MeansGone(errno));
         }
     }
     return true;
@@ -281,35 +328,21 @@ long SerialLine::ReadSome(std::span<std::uint8_t> into, SteadyTime deadline) {
         if (n > 0) {
             return static_cast<long>(n);
         }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        // A terminal in raw mode without blocking reads 0 only at its end: hung up.
+        if (n == 0) {
+            Failed(true);
+            return -1;
+        }
+        if (errno != EAGAIN && errno != EINTR) {
+            Failed(MeansGone(errno));
             return -1;
         }
         // Ready yet nothing to read: the line reports its end (hang-up) rather than bytes.
         if ((waiter.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            Failed((waiter.revents & POLLHUP) != 0);
             return -1;
         }
     }
-}
-
-std::optional<TerminalLine> ReadTerminalLine(int fd) {
-    termios settings{};
-    if (::tcgetattr(fd, &settings) != 0) {
-        return std::nullopt;
-    }
-    TerminalLine line;
-    const speed_t speed = ::cfgetospeed(&settings);
-    for (const auto& entry : kSpeeds) {
-        if (entry.speed == speed) {
-            line.baud = entry.baud;
-        }
-    }
-    if ((settings.c_cflag & PARODD) != 0) {
-        line.parity = LineParity::Odd;
-    } else if ((settings.c_cflag & PARENB) != 0 || (settings.c_iflag & INPCK) != 0) {
-        line.parity = LineParity::Even;
-    }
-    line.stopBits = (settings.c_cflag & CSTOPB) != 0 ? StopBits::Two : StopBits::One;
-    return line;
 }
 
 } // namespace ostrevan::kxd

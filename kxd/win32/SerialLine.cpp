@@ -15,17 +15,15 @@ namespace {
 constexpr std::array<std::uint32_t, 11> kRates{300,   600,   1200,  2400,   4800,  9600,
                                                19200, 38400, 57600, 115200, 230400};
 
-// A line that never stops sending must not hold a request back forever.
-constexpr int kMostDiscardRounds = 64;
-
 // How long one write may take before the line counts as failed.
 constexpr DWORD kWriteTimeoutMs = 1000;
 
 DWORD MillisUntil(SteadyTime deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    // Round up so a wait never ends a fraction of a millisecond early.
-    return left.count() <= 0 ? 0 : static_cast<DWORD>(left.count()) + 1;
+    const auto left = deadline - std::chrono::steady_clock::now();
+    // Rounded up, so that a wait never ends a fraction of a millisecond early.
+    return left <= SteadyTime::duration::zero()
+               ? 0
+               : static_cast<DWORD>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
 // A read returns as soon as one byte is there, or after waitMs with nothing (at once for 0):
@@ -68,6 +66,24 @@ LineFault FaultOfOpen(DWORD error) {
     }
 }
 
+// What the communications functions answer once the device is gone: a USB adapter pulled
+// out gives one of these, depending on its driver.
+bool MeansGone(DWORD error) {
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_BAD_COMMAND:
+    case ERROR_GEN_FAILURE:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_OPERATION_ABORTED:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_DEVICE_REMOVED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 SerialLine::~SerialLine() {
@@ -75,15 +91,23 @@ SerialLine::~SerialLine() {
 }
 
 SerialLine::SerialLine(SerialLine&& other) noexcept
-    : fd_(std::exchange(other.fd_, kNoLine)), exclusive_(std::exchange(other.exclusive_, false)) {}
+    : fd_(std::exchange(other.fd_, kNoLine)), exclusive_(std::exchange(other.exclusive_, false)),
+      gone_(std::exchange(other.gone_, false)), latency_(other.latency_) {}
 
 SerialLine& SerialLine::operator=(SerialLine&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = std::exchange(other.fd_, kNoLine);
         exclusive_ = std::exchange(other.exclusive_, false);
+        gone_ = std::exchange(other.gone_, false);
+        latency_ = other.latency_;
     }
     return *this;
+}
+
+bool SerialLine::Failed(bool gone) {
+    gone_ = gone_ || gone;
+    return false;
 }
 
 void SerialLine::Close() {
@@ -157,34 +181,25 @@ bool SerialLine::Configure(std::uint32_t baud, LineParity parity, StopBits stopB
            held.StopBits == stops;
 }
 
-void SerialLine::DiscardInput() {
-    // Read away rather than purged, as on POSIX: bytes still on their way when a purge
-    // would have come are read away too.
-    std::array<std::uint8_t, 256> sink{};
-    if (!SetReadWait(fd_, 0)) {
-        return;
-    }
-    for (int round = 0; round < kMostDiscardRounds; ++round) {
-        DWORD n = 0;
-        if (ReadFile(fd_, sink.data(), static_cast<DWORD>(sink.size()), &n, nullptr) == 0 ||
-            n < sink.size()) {
-            break;
-        }
-    }
-}
-
 bool SerialLine::WriteAll(std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         DWORD n = 0;
         if (WriteFile(fd_, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &n,
-                      nullptr) == 0 ||
-            n == 0) {
-            return false; // failed, or nothing went out within the write time-out
+                      nullptr) == 0) {
+            return Failed(MeansGone(GetLastError()));
+        }
+        if (n == 0) {
+            return false; // nothing went out within the write time-out
         }
         done += n;
     }
     return true;
+}
+
+// On a communications device the flush returns once the bytes have been sent.
+bool SerialLine::Drain() {
+    return FlushFileBuffers(fd_) != 0 || Failed(MeansGone(GetLastError()));
 }
 
 long SerialLine::ReadSome(std::span<std::uint8_t> into, SteadyTime deadline) {
@@ -195,6 +210,7 @@ long SerialLine::ReadSome(std::span<std::uint8_t> into, SteadyTime deadline) {
         COMSTAT queue{};
         DWORD errors = 0;
         if (ClearCommError(fd_, &errors, &queue) == 0) {
+            Failed(MeansGone(GetLastError()));
             return -1;
         }
         if (queue.cbInQue > 0) {
@@ -202,6 +218,7 @@ long SerialLine::ReadSome(std::span<std::uint8_t> into, SteadyTime deadline) {
             const auto wanted =
                 static_cast<DWORD>(std::min<std::size_t>(queue.cbInQue, into.size()));
             if (!SetReadWait(fd_, 0) || ReadFile(fd_, into.data(), wanted, &n, nullptr) == 0) {
+                Failed(MeansGone(GetLastError()));
                 return -1;
             }
             if (n > 0) {

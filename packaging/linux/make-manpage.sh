@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # make-manpage.sh <ostrevan-cli> <version> <output>: writes the manual page ostrevan-cli.1,
-# in Czech: a written header and description, then the tool's own --help, section by section,
-# so that the page and --help never tell two stories.
+# in Czech: a written header and description, then the tool's own --help, section by section
+# (its commands, options, exit codes, files, environment and examples), so that the page and
+# --help never tell two stories.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 help=$("$1" --help)
@@ -15,8 +16,8 @@ version=$2
     echo "\\fBostrevan-cli\\fR dělá z terminálu nebo ze skriptu to, co program Ostrevan"
     echo "v oknech: najde moduly na rozhraní, přečte typ a firmware, přečte a zapíše"
     echo "konfiguraci modulu jako profil, restartuje modul, nastaví jeho výstupy a čte"
-    echo "jeho status registr. Nastavení rozhraní bere ze souboru Ostrevan.ini vedle"
-    echo "programu a knihovny rozhraní hledá ve složce programu."
+    echo "jeho status registr. Nastavení rozhraní bere ze souboru Ostrevan.ini (viz"
+    echo "SOUBORY) a knihovny rozhraní hledá ve složce programu."
     # The help's first line is the name above; every "Heading:" line opens a section and the
     # lines under it keep their layout.
     open=0
@@ -40,10 +41,7 @@ version=$2
         fi
     done < <(tail -n +2 <<<"$help")
     [ "$open" -eq 1 ] && echo ".fi"
-    echo ".SH SOUBORY"
-    echo ".TP"
-    echo ".I Ostrevan.ini"
-    echo "nastavení rozhraní, vedle programu (jiný soubor: \\-\\-settings)"
-    echo ".SH VIZ TÉŽ"
-    echo "Ostrevan_Napoveda.pdf, nápověda programu Ostrevan ve stejné složce"
+    echo ".SH \"VIZ TÉŽ\""
+    echo "Ostrevan_Napoveda.pdf, nápověda programu Ostrevan (ve složce programu);"
+    echo "CTIMNE.TXT"
 } >"$3"

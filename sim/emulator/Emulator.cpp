@@ -12,7 +12,9 @@
 #include "module/StatusCommands.h"
 #include "wire/FrameSplitter.h"
 #include "wire/LanDatagram.h"
+#include "wire/LineTiming.h"
 #include "wire/ModbusRtu.h"
+#include "wire/Torlink2.h"
 
 #include <algorithm>
 #include <array>
@@ -66,6 +68,16 @@ std::string SilenceReason(const std::optional<Request>& request, Protocol protoc
                std::to_string(activeAddress);
     }
     return "not heard";
+}
+
+// The module request a frame carries, for the display of a frame the module did not take.
+std::optional<Request> RequestOf(const wire::Frame& frame) {
+    if (frame.protocol == Protocol::Torlink2) {
+        const auto decoded = torlink2::DecodeRequest(frame.bytes);
+        return decoded ? std::optional<Request>(decoded->request) : std::nullopt;
+    }
+    const auto decoded = modbus::DecodeRequest(frame.bytes);
+    return decoded ? decoded->request : std::nullopt;
 }
 
 struct PendingReply {
@@ -236,6 +248,11 @@ private:
     void ServePty() {
         std::array<std::uint8_t, 512> buffer{};
         while (const std::size_t got = pty_.Read(buffer)) {
+            // A frame starts with the read that brings its first byte: the bytes of a read
+            // arrived at most then.
+            if (splitter_.Pending() == 0) {
+                frameStart_ = Clock::now();
+            }
             splitter_.Feed(std::span(buffer.data(), got));
             lastPtyBytes_ = Clock::now();
         }
@@ -243,11 +260,62 @@ private:
             // The line settings are read when the frame is complete: that is the moment a
             // real module would have sampled the bits.
             const auto line = pty_.ClientLineSettings().value_or(ClientLine{});
+            ++ptyRequests_;
+            if (options_.faults.hangUpAfter != 0 && ptyRequests_ >= options_.faults.hangUpAfter) {
+                HangUp(*frame);
+                return;
+            }
+            if (TooSoon(*frame, line.baud)) {
+                continue;
+            }
             auto bytes = ServeFrame(*frame, line.baud, ResolveParity(line.parity), "pty");
             if (!bytes.empty()) {
                 Queue(PendingReply{{}, false, {}, std::move(bytes)});
             }
         }
+    }
+
+    // A strict module takes no request that starts sooner than the standard's silence after
+    // its last reply, nor one that comes while its reply still waits to go out: it is still
+    // taking the line for its own. The last reply counts from before its write, the request
+    // from the read that brought its first byte, so a master that kept the silence is never
+    // refused.
+    bool TooSoon(const wire::Frame& frame, std::uint32_t baud) {
+        if (!options_.faults.strictSilence || baud == 0) {
+            return false;
+        }
+        const bool replying = std::any_of(pending_.begin(), pending_.end(),
+                                          [](const PendingReply& reply) { return !reply.udp; });
+        const auto gap =
+            std::chrono::duration_cast<std::chrono::microseconds>(frameStart_ - lastPtyReply_);
+        const auto silence = wire::FrameSilence(baud, frame.protocol);
+        if (!replying && gap >= silence) {
+            return false;
+        }
+        const std::string after = replying
+                                      ? "while its reply waited to go out"
+                                      : std::to_string(gap.count()) + " us after the last reply";
+        records_.push_back(ExchangeRecord{Now(),
+                                          "pty",
+                                          RequestOf(frame),
+                                          {},
+                                          {},
+                                          false,
+                                          "ignored: " + after + ", strict module wants " +
+                                              std::to_string(silence.count()) + " us"});
+        return true;
+    }
+
+    // The adapter pulled out: the pty closes before the request is answered, and what was
+    // still to go out on it is dropped.
+    void HangUp(const wire::Frame& frame) {
+        pty_.HangUp();
+        splitter_.Reset();
+        pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                      [](const PendingReply& reply) { return !reply.udp; }),
+                       pending_.end());
+        records_.push_back(ExchangeRecord{
+            Now(), "pty", RequestOf(frame), {}, {}, false, "pty closed (--hang-up-after)"});
     }
 
     // A pty that cannot tell even parity from none is taken to be at the module's parity
@@ -331,6 +399,7 @@ private:
             if (reply.udp) {
                 udp_->SendTo(reply.bytes, reply.peer);
             } else {
+                lastPtyReply_ = Clock::now();
                 pty_.Write(reply.bytes);
             }
             pending_.pop_front();
@@ -351,6 +420,9 @@ private:
     CommandInput input_{STDIN_FILENO};
     wire::FrameSplitter splitter_;
     Clock::time_point lastPtyBytes_{};
+    Clock::time_point frameStart_{};
+    Clock::time_point lastPtyReply_{};
+    std::uint32_t ptyRequests_ = 0;
     std::deque<PendingReply> pending_;
     std::vector<ExchangeRecord> records_;
     bool stop_ = false;

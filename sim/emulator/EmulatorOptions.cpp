@@ -160,6 +160,12 @@ const std::map<std::string, Setter>& ValueOptions() {
              o.faults.delayMs = static_cast<std::uint32_t>(delay.value_or(0));
              return delay.has_value();
          }},
+        {"--hang-up-after",
+         [](EmulatorOptions& o, const std::string& v) {
+             const auto count = ParseUnsigned(v, 0xFFFFFFFF);
+             o.faults.hangUpAfter = static_cast<std::uint32_t>(count.value_or(0));
+             return count.has_value() && *count != 0;
+         }},
         {"--fail",
          [](EmulatorOptions& o, const std::string& v) {
              const auto rules = ParseFaultRules(v);
@@ -193,6 +199,8 @@ bool ApplyFlag(EmulatorOptions& options, const std::string& name) {
         options.quiet = true;
     } else if (name == "--no-udp") {
         options.udp = false;
+    } else if (name == "--strict") {
+        options.faults.strictSilence = true;
     } else if (name == "--help" || name == "-h") {
         options.help = true;
     } else {
@@ -269,6 +277,11 @@ std::string EmulatorUsage() {
            "  --modbus-exception CODE   answer every Modbus request it would execute with\n"
            "                            this exception code instead (a module that refuses)\n"
            "  --delay-ms N              hold back every reply N ms\n"
+           "  --strict                  ignore a request on the pty that starts sooner than\n"
+           "                            3.5 characters (1.75 ms above 19200 Bd) after the\n"
+           "                            module's last reply there, as a strict module does\n"
+           "  --hang-up-after N         close the pty when the N-th request has been heard on\n"
+           "                            it, before answering it (an adapter pulled out)\n"
            "  --fail CMD[:KEY][@N[+]]=STATUS\n"
            "                            answer a command (0x66, 102) with a non-zero status\n"
            "                            instead of executing it; KEY: the item of 0x66/0x67,\n"

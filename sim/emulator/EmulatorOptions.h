@@ -21,6 +21,12 @@ struct FaultChoices {
     std::vector<FaultRule> refusals;     // requests answered with a status
     std::set<std::uint8_t> corruptItems; // read-back of these items comes back altered
     std::uint64_t seed = 1;              // for dropShare, so that a run can be repeated
+    // A strict module: a request on the pty that starts sooner than 3.5 characters after the
+    // module's last reply there is ignored, as a module that needs the standard's silence.
+    bool strictSilence = false;
+    // The pty's far end closed when this many requests were heard on it (an adapter pulled
+    // out); 0 = never.
+    std::uint32_t hangUpAfter = 0;
 };
 
 // Settings of the module; an empty field keeps what the module has stored (or its default).

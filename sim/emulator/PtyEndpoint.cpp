@@ -13,30 +13,6 @@
 namespace ostrevan::sim::emulator {
 namespace {
 
-struct SpeedBaud {
-    speed_t speed;
-    std::uint32_t baud;
-};
-
-constexpr std::array<SpeedBaud, 9> kSpeeds{{{B600, 600},
-                                            {B1200, 1200},
-                                            {B2400, 2400},
-                                            {B4800, 4800},
-                                            {B9600, 9600},
-                                            {B19200, 19200},
-                                            {B38400, 38400},
-                                            {B57600, 57600},
-                                            {B115200, 115200}}};
-
-std::uint32_t BaudOfSpeed(speed_t speed) {
-    for (const auto& entry : kSpeeds) {
-        if (entry.speed == speed) {
-            return entry.baud;
-        }
-    }
-    return 0;
-}
-
 bool MakeRaw(int fd) {
     termios settings{};
     if (tcgetattr(fd, &settings) != 0) {
@@ -90,14 +66,21 @@ PtyEndpoint::PtyEndpoint() {
 }
 
 PtyEndpoint::~PtyEndpoint() {
+    HangUp();
+}
+
+void PtyEndpoint::HangUp() {
     if (!linkPath_.empty()) {
         unlink(linkPath_.c_str());
+        linkPath_.clear();
     }
     if (slave_ >= 0) {
         close(slave_);
+        slave_ = -1;
     }
     if (master_ >= 0) {
         close(master_);
+        master_ = -1;
     }
 }
 
@@ -107,21 +90,7 @@ PtyEndpoint::~PtyEndpoint() {
 // beside PARENB) means even; IGNPAR alone marks a line without parity. A client that sets
 // none of them may have asked for even parity or for none: that stays open.
 std::optional<ClientLine> PtyEndpoint::ClientLineSettings() const {
-    termios settings{};
-    if (tcgetattr(slave_, &settings) != 0) {
-        return std::nullopt;
-    }
-    ClientLine line;
-    line.baud = BaudOfSpeed(cfgetospeed(&settings));
-    const bool parityOn = (settings.c_cflag & PARENB) != 0 || (settings.c_iflag & INPCK) != 0;
-    if ((settings.c_cflag & PARODD) != 0) {
-        line.parity = LineParity::Odd;
-    } else if (parityOn) {
-        line.parity = LineParity::Even;
-    } else if ((settings.c_iflag & IGNPAR) != 0) {
-        line.parity = LineParity::None;
-    }
-    return line;
+    return ReadPtyLine(slave_);
 }
 
 std::size_t PtyEndpoint::Read(std::span<std::uint8_t> into) {

@@ -1,6 +1,7 @@
 // The emulator's serial side: a pseudo-terminal whose slave a client opens as its COM port.
 #pragma once
 
+#include "emulator/PtyLine.h"
 #include "module/Module.h"
 
 #include <cstddef>
@@ -12,11 +13,7 @@
 namespace ostrevan::sim::emulator {
 
 // A client's rate and parity as the pty shows them.
-struct ClientLine {
-    std::uint32_t baud = 0; // 0 for a speed outside the module's rate table
-    // Empty when the pty cannot tell even parity from none (see ClientLineSettings).
-    std::optional<LineParity> parity;
-};
+using ClientLine = PtyLine;
 
 class PtyEndpoint {
 public:
@@ -41,6 +38,10 @@ public:
 
     // Creates a symlink to the slave, replacing an older symlink (never a regular file).
     bool CreateLink(const std::string& linkPath);
+
+    // Closes both ends and removes the symlink, as an adapter pulled out: the client's end
+    // reads its end and fails to write. MasterFd() is -1 afterwards.
+    void HangUp();
 
 private:
     int master_ = -1;

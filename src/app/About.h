@@ -16,15 +16,15 @@ class TFormOProgramu : public ui::TForm {
 public:
     explicit TFormOProgramu(ui::TComponent* owner);
 
-    ui::TPanel* Panel1;
-    ui::TImage* Image1;
-    ui::TLabel* Label1; // program name
-    ui::TLabel* Label2; // version
-    ui::TLabel* Label3; // maker, first line
-    ui::TLabel* Label4; // maker, second line
-    ui::TLabel* Label5; // link to the maker's web page
-    ui::TBevel* Bevel1;
-    ui::TButton* Button1;
+    ui::TPanel* Panel1;   // white sunken frame of the picture
+    ui::TImage* Image1;   // the program icon
+    ui::TLabel* Label1;   // program name
+    ui::TLabel* Label2;   // version
+    ui::TLabel* Label3;   // maker, first line
+    ui::TLabel* Label4;   // maker, second line
+    ui::TLabel* Label5;   // link to the maker's web page
+    ui::TBevel* Bevel1;   // line above the button
+    ui::TButton* Button1; // "Ok": closes the box
 
     void FormCreate();
     void Button1Click();

@@ -25,20 +25,20 @@ public:
     explicit TForm1(ui::TComponent* owner, DataFactory makeData = MakeData);
     ~TForm1() override;
 
-    ui::TMainMenu* MainMenu1;
-    ui::TMenuItem* Pipojen1;
-    ui::TMenuItem* Nastaven1;
-    ui::TMenuItem* AdresaRychlost1;
-    ui::TMenuItem* NastavDIO1;
-    ui::TMenuItem* RestartModulu1;
-    ui::TMenuItem* Okamithodnoty1;
-    ui::TMenuItem* OkamDOUT1;
-    ui::TMenuItem* Statusregistr1;
-    ui::TMenuItem* Konec2;
-    ui::TMenuItem* Npovda1;
-    ui::TMenuItem* Oprogramu1;
-    ui::TMenuItem* Npovda2;
-    ui::TStatusBar* StatusBar1;
+    ui::TMainMenu* MainMenu1;       // the menu bar
+    ui::TMenuItem* Pipojen1;        // connection dialog
+    ui::TMenuItem* Nastaven1;       // "Nastavení" submenu
+    ui::TMenuItem* AdresaRychlost1; // communication settings dialog
+    ui::TMenuItem* NastavDIO1;      // output configuration dialog
+    ui::TMenuItem* RestartModulu1;  // restart dialog
+    ui::TMenuItem* Okamithodnoty1;  // "Okamžité hodnoty" submenu
+    ui::TMenuItem* OkamDOUT1;       // immediate outputs dialog
+    ui::TMenuItem* Statusregistr1;  // status register dialog
+    ui::TMenuItem* Konec2;          // "Konec": closes the program
+    ui::TMenuItem* Npovda1;         // "Nápověda" submenu, at the right end
+    ui::TMenuItem* Oprogramu1;      // about dialog
+    ui::TMenuItem* Npovda2;         // "Nápověda": opens the help document
+    ui::TStatusBar* StatusBar1;     // module, address, rate; the fourth a failure to start
 
     void FormCreate();
     void FormClose(ui::TCloseAction& action);

@@ -20,19 +20,22 @@ Příkazy:
                           lince, bajty bez platného rámce, výjimka Modbus, nebo modul
                           odpovídá; při tichu a neplatných rámcích hledá modul (zadaná
                           adresa při všech rychlostech, protokolech a paritách, pak celá
-                          sběrnice) a vypíše, čím se nalezené liší od nastavení
+                          sběrnice při nastavené rychlosti, nebo při --rates) a vypíše,
+                          čím se nalezené liší od nastavení
   ports                   sériová zařízení počítače a číslo COM každého z nich (odkud:
                           proměnná KXD_COMn, soubor KXDPORTS.INI, nebo výchozí)
   identify                typ a firmware modulu
   config read             konfigurace modulu jako profil (INI)
-  config write SOUBOR     zapíše profil, každou položku s kontrolním čtením
+  config write SOUBOR     zapíše profil, každou položku s kontrolním čtením; odmítne
+                          profil, který by u Modbus RTU nechal modul na adrese 0 nebo
+                          248-255, kde neodpovídá (--force jej zapíše)
   restart                 restartuje modul
   outputs set SLOVO       nastaví všech 32 výstupů (např. 0x00000001 = DOUT0)
   outputs running-one     běžící jednička, jeden výstup za 500 ms
   status                  přečte status registr
   status clear            vynuluje status registr
 
-Rozhraní (výchozí hodnoty z Ostrevan.ini vedle programu):
+Rozhraní (výchozí hodnoty ze souboru nastavení Ostrevan.ini, viz man ostrevan-cli):
   --settings SOUBOR       jiný soubor nastavení
   --interface JMÉNO       com, modbus-com, isa, pci, usb, lan, quad (nebo 0-6)
   --com N                 číslo COM portu (zvolí COM, není-li rozhraní uvedeno)
@@ -47,12 +50,17 @@ Rozhraní (výchozí hodnoty z Ostrevan.ini vedle programu):
   --protocol P            torlink2 nebo modbus (na COM portu)
 
 Volby příkazů:
-  --rates BD,BD,...       scan, diagnose: jen tyto rychlosti
+  --rates BD,BD,...       scan, diagnose: jen tyto rychlosti (diagnose bez volby hledá
+                          adresu při všech, celou sběrnici jen při nastavené rychlosti)
   --addresses A-B         scan, diagnose: jen tyto adresy
-  --margin MS             scan, diagnose: rezerva k době rámců na lince (výchozí 20 ms)
+  --margin MS             scan, diagnose: rezerva k době rámců na lince na odezvu modulu
+                          a počítače (výchozí 20 ms); pomalejší modul najde scan podle
+                          opožděné odpovědi
   --steps N               outputs running-one: počet kroků (výchozí 32)
   --watch                 status: čte každých 500 ms do Ctrl-C, vypíše každou změnu
                           a každé čtení, které selhalo
+  --force                 config write: zapíše i adresu, na které modul s Modbus RTU
+                          neodpoví
   --json                  výstup pro skripty (JSON)
   --trace                 každou výměnu s modulem vypíše na standardní chybový výstup:
                           čas, bajty dotazu, stav, data odpovědi a milisekundy
@@ -67,8 +75,9 @@ a pocatecni_stav také 0x...), v UTF-8 nebo Windows-1250. Přesměrovaný výstu
 Návratové kódy:
   0    v pořádku
   2    chybný vstup (volby, profil, slovo); do modulu nic neodešlo
-  3    chyba připojení (knihovna, inicializace, identifikace modulu; diagnose:
-       zařízení chybí, je obsazené nebo bez oprávnění, či jiná chyba připojení)
+  3    chyba připojení (knihovna, inicializace, identifikace modulu, převodník
+       odpojený za běhu příkazu; diagnose: zařízení chybí, je obsazené nebo bez
+       oprávnění, či jiná chyba připojení)
   4    chyba modulu (požadavek na připojený modul selhal; diagnose: modul odpovídá
        výjimkou Modbus)
   5    kontrolní čtení se liší od zapsané hodnoty
@@ -76,6 +85,37 @@ Návratové kódy:
   7    diagnose: modul odpovídá, ale jen při jiném nastavení (vypíše rozdíl)
   130  přerušeno Ctrl-C nebo SIGTERM (vypíše, co bylo hotovo; status --watch
        končí takto, nebo kódem 4, selhalo-li některé čtení)
+
+Soubory:
+  Ostrevan.ini            nastavení rozhraní, vedle programu; kde do složky programu
+                          zapisovat nelze (instalace pro všechny uživatele), vlastní
+                          soubor uživatele v ~/.config/ostrevan/ (výchozí hodnoty mu
+                          dá soubor vedle programu); jiný soubor: --settings
+  KXDPORTS.INI            zařízení COM portů, řádky COMn=zařízení, např.
+                          COM1=/dev/serial/by-id/usb-...-port0; platí řádek souboru
+                          v ~/.config/ostrevan/ před řádkem souboru vedle programu
+
+Prostředí:
+  KXD_COMn                zařízení COM portu n (např. KXD_COM1=/dev/ttyUSB0), přednost
+                          před KXDPORTS.INI
+  KXD_TRACE               soubor, kam knihovny zapisují každou výměnu na lince
+  XDG_CONFIG_HOME         složka nastavení uživatele místo ~/.config
+  KXD_SIM_STATE_DIR       náhradní knihovny karet: složka s pamětí jejich modulů
+  KXD_SIM_TYPE            náhradní knihovny karet: typ emulovaného modulu
+  KXD_SIM_FIRMWARE        náhradní knihovny karet: firmware emulovaného modulu
+  KXD_SIM_FAIL            náhradní knihovny karet: odmítnutí na přání (pravidla jako
+                          u emulátoru)
+  KXD_SIM_CORRUPT_ITEM    náhradní knihovny karet: položky, jejichž kontrolní čtení
+                          se liší
+
+Příklady:
+  ostrevan-cli ports
+  ostrevan-cli --com 1 --protocol modbus --parity sudá identify
+  ostrevan-cli --com 1 --protocol modbus diagnose
+  ostrevan-cli --interface lan --ip 127.0.0.1 --port 5000 scan --addresses 1-8
+  ostrevan-cli --com 1 config read > zaloha.ini
+  ostrevan-cli --com 1 config write zaloha.ini
+  ostrevan-cli --com 1 status --watch
 )";
 }
 

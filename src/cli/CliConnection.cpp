@@ -1,12 +1,17 @@
 #include "cli/CliConnection.h"
 
 #include "data/IniFileAccess.h"
+#include "data/SettingsLocation.h"
 #include "driver/KXDxxx.h"
 #include "driver/ParamText.h"
+#include "driver/ResultCodes.h"
+#include "kxd/ComPortMap.h"
 #include "platform/Environment.h"
+#include "platform/ExecutablePath.h"
 #include "transaction/LinkSettings.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace ostrevan::cli {
@@ -17,22 +22,90 @@ bool IsCom(std::uint8_t type) {
     return type == kInterfaceCom || type == kInterfaceModbusCom;
 }
 
+// Why a settings file cannot be read, in words a technician can act on.
+std::string ReadProblemText(const inifile::ReadProblem& problem) {
+    switch (problem.Failure) {
+    case inifile::ReadFailure::Denied:
+        return "chybí oprávnění ke čtení (práva souboru nebo jeho vlastník)";
+    case inifile::ReadFailure::InUse:
+        return "soubor má otevřený jiný program";
+    case inifile::ReadFailure::NotAFile:
+        return "není to obyčejný soubor";
+    case inifile::ReadFailure::TooLarge:
+        return "je větší než 16 MiB";
+    case inifile::ReadFailure::SystemError:
+        break;
+    }
+    return "systémová chyba " + std::to_string(problem.SystemErrorCode);
+}
+
+// The settings file's bytes can be had, or error says why not: a file that is there but
+// cannot be read is never taken for a missing one, which would put the defaults in its place.
+bool SettingsReadable(const std::string& path, bool mustExist, std::string& error) {
+    std::string bytes;
+    switch (inifile::ReadRegularFile(path, bytes)) {
+    case inifile::ReadResult::Ok:
+        return true;
+    case inifile::ReadResult::Missing:
+        if (!mustExist) {
+            return true;
+        }
+        error = "Soubor nastavení " + path + " neexistuje.";
+        return false;
+    case inifile::ReadResult::Failed:
+        break;
+    }
+    error = "Soubor nastavení " + path +
+            " nelze přečíst: " + ReadProblemText(inifile::WhyUnreadable(path)) + ".";
+    return false;
+}
+
+// The place the interface reaches: the COM port's device as the libraries will open it, the
+// converter's address, the card's base address or channel.
+std::string InterfacePlace(const TData& data) {
+    switch (data.InterfaceType) {
+    case kInterfaceCom:
+    case kInterfaceModbusCom:
+        return "COM" + std::to_string(data.ComPort) + " = " +
+               kxd::ComPortDevice(data.ComPort, kxd::MapFolders(platform::ExecutableFolder())).path;
+    case kInterfaceIsa: {
+        char base[16];
+        std::snprintf(base, sizeof base, "%Xh", static_cast<unsigned>(data.IsaBaseAddress));
+        return std::string("bázová adresa ") + base;
+    }
+    case kInterfaceLan:
+        return data.IpAddress + ":" + std::to_string(data.UdpPort);
+    case kInterfaceQuadPci:
+        return "EUART" + std::to_string(data.EuartIndex + 1);
+    default:
+        return {};
+    }
+}
+
+std::string SettingsInWords(const TData& data) {
+    const bool modbus = data.InterfaceType == kInterfaceModbusCom;
+    const std::string place = InterfacePlace(data);
+    std::string text = std::string(InterfaceLabel(data.InterfaceType)) +
+                       (place.empty() ? "" : ", " + place) + ", adresa " +
+                       std::to_string(data.ModuleAddress) + ", " + std::to_string(data.BaudRate) +
+                       " Bd, " + ProtocolLabel(modbus ? 1 : 0);
+    if (modbus) {
+        text += std::string(", parita ") + ParityLabel(data.Parity);
+    }
+    return text;
+}
+
 } // namespace
 
 bool BuildData(const CliOptions& options, TData& data, std::string& error) {
     ResetData(&data);
-    if (options.Settings) {
-        // A file named on purpose must be there: a typo must not fall back to the defaults.
-        std::string bytes;
-        if (inifile::ReadRegularFile(*options.Settings, bytes) != inifile::ReadResult::Ok) {
-            error = "Soubor nastavení " + *options.Settings +
-                    " nelze přečíst (musí to být existující soubor do 16 MiB).";
-            return false;
-        }
-        LoadSettingsFrom(&data, *options.Settings);
-    } else {
-        LoadSettings(&data);
+    // A file named on purpose must be there: a typo must not fall back to the defaults.
+    const std::string settings =
+        options.Settings ? *options.Settings : ProgramSettingsLocation().ReadPath();
+    if (!SettingsReadable(settings, options.Settings.has_value(), error)) {
+        return false;
     }
+    LoadSettingsFrom(&data, settings);
     if (data.InterfaceType >= kInterfaceTypeCount) {
         data.InterfaceType = kInterfaceCom;
     }
@@ -141,6 +214,7 @@ bool Connection::Open(TData& data, std::string& error) {
     data.UdpTimeout = std::max(data.UdpTimeout, kLowestUdpTimeout);
     FillDriverParams(data, data.UdpTimeout);
     failure_ = {};
+    settings_ = SettingsInWords(data);
     std::int32_t code = DriverInit(type_, handle_, data.DriverParams);
     if (code != 0) {
         failure_ = {Stage::Init, code};
@@ -160,7 +234,7 @@ bool Connection::Open(TData& data, std::string& error) {
     if (const std::uint8_t status = IdentifyModule(type_, handle_, address_, identity_);
         status != 0) {
         failure_ = {Stage::Identify, status};
-        error = Words(status);
+        error = Words(status) + TimeoutAdvice(status);
         Close();
         return false;
     }
@@ -182,6 +256,14 @@ std::string Connection::Words(std::uint32_t code) const {
     TextBuffer buffer{};
     ErrorText(type_, code, buffer);
     return BufferToString(buffer);
+}
+
+std::string Connection::TimeoutAdvice(std::uint32_t code) const {
+    if (code != static_cast<std::uint32_t>(code::kTimeout)) {
+        return {};
+    }
+    return ". Nastavení: " + settings_ +
+           ". Čím se modul od nastavení liší, zjistí ostrevan-cli diagnose se stejnými volbami.";
 }
 
 } // namespace ostrevan::cli

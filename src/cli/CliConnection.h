@@ -48,8 +48,13 @@ public:
     ModuleLink Link() const { return {type_, handle_, address_}; }
     // The text of a code or status, worded by the loaded library.
     std::string Words(std::uint32_t code) const;
+    // What follows a time-out's text: the settings the connection used (interface, its port,
+    // device or address, module address, rate, protocol) and the command that finds out what
+    // differs. Empty for any other code.
+    std::string TimeoutAdvice(std::uint32_t code) const;
 
 private:
+    std::string settings_; // the settings Open used, in words
     bool open_ = false;
     std::uint8_t type_ = 0;
     std::uint32_t handle_ = 0;

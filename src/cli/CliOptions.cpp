@@ -10,6 +10,7 @@
 #include <array>
 #include <cctype>
 #include <stdexcept>
+#include <utility>
 
 namespace ostrevan::cli {
 
@@ -255,6 +256,7 @@ const std::vector<OptionRow>& OptionTable() {
              return !v.empty() && v.find_first_of("\r\n") == std::string::npos;
          }},
         {"--watch", false, [](const std::string&, CliOptions& o) { return o.Watch = true; }},
+        {"--force", false, [](const std::string&, CliOptions& o) { return o.Force = true; }},
         {"--settings", true,
          [](const std::string& v, CliOptions& o) {
              o.Settings = v;
@@ -359,6 +361,39 @@ bool IsKnownOption(const std::string& name) {
                        [&](const OptionRow& row) { return LongName(row) == name; });
 }
 
+// The form a refused value should have had, shown with the refusal.
+std::string ValidForm(const std::string& name) {
+    static const std::array<std::pair<const char*, const char*>, 17> forms{{
+        {"--com", "číslo portu 1-255, např. --com 1 pro COM1"},
+        {"--addresses", "adresa nebo rozsah A-B v mezích 0-255, např. --addresses 1-8"},
+        {"--address", "číslo 0-255, např. --address 1 nebo --address 0x10"},
+        {"--rate", "600, 1200, 2400, 4800, 9600, 19200, 38400, 57600 nebo 115200"},
+        {"--rates", "rychlosti oddělené čárkou, např. --rates 9600,19200"},
+        {"--interface", "com, modbus-com, isa, pci, usb, lan, quad nebo 0-6"},
+        {"--ip", "adresa IPv4, např. --ip 127.0.0.1"},
+        {"--port", "číslo 1-65535"},
+        {"--udp-timeout", "milisekundy 1-65535"},
+        {"--base", "šestnáctkové číslo, např. --base 300h"},
+        {"--euart", "číslo 1-4"},
+        {"--parity", "sudá, lichá nebo žádná"},
+        {"--protocol", "torlink2 nebo modbus"},
+        {"--margin", "milisekundy 0-60000"},
+        {"--steps", "číslo 1-1000000"},
+        {"--device", "cesta k zařízení, např. --device /dev/ttyUSB0"},
+        {"--settings", "cesta k souboru nastavení"},
+    }};
+    for (const auto& [option, form] : forms) {
+        if (name == option) {
+            return std::string(" Platný tvar: ") + form + ".";
+        }
+    }
+    return {};
+}
+
+std::string RefusedValueMessage(const std::string& name, const std::string& value) {
+    return "Neplatná hodnota volby " + name + ": \"" + value + "\"." + ValidForm(name);
+}
+
 // "--rate=" is a value left empty; the parser would take the next argument in its place.
 bool RefuseEmptyValues(const std::vector<std::string>& args, std::string& error) {
     for (const std::string& arg : args) {
@@ -367,8 +402,8 @@ bool RefuseEmptyValues(const std::vector<std::string>& args, std::string& error)
         }
         if (arg.size() > 3 && arg.rfind("--", 0) == 0 && arg.find('=') == arg.size() - 1) {
             const std::string name = arg.substr(0, arg.size() - 1);
-            error = IsKnownOption(name) ? "Neplatná hodnota volby " + name + ": \"\"."
-                                        : "Neznámá volba " + name + ".";
+            error =
+                IsKnownOption(name) ? RefusedValueMessage(name, "") : "Neznámá volba " + name + ".";
             return false;
         }
     }
@@ -417,6 +452,25 @@ std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
+// Words that begin commands without being one ("config"): the commands they begin, for the
+// message; empty for any other words.
+std::string CommandsBeginningWith(const std::string& words) {
+    std::string commands;
+    for (const CommandRow& row : CommandTable()) {
+        if (row.Words.size() > words.size() && row.Words.substr(0, words.size()) == words &&
+            row.Words[words.size()] == ' ') {
+            commands += (commands.empty() ? "" : " nebo ") + std::string(row.Words);
+        }
+    }
+    return commands;
+}
+
+std::string UnknownCommandMessage(const std::string& given, const std::string& words) {
+    const std::string commands = words.empty() ? "" : CommandsBeginningWith(words);
+    return "Neznámý příkaz " + Quoted(given) + "." +
+           (commands.empty() ? "" : " Možné příkazy: " + commands + ".");
+}
+
 // The message for what the parser left over: an unknown option, an unknown command or an
 // argument too many.
 std::string LeftOverMessage(const std::string& arg, const std::string& words) {
@@ -424,7 +478,7 @@ std::string LeftOverMessage(const std::string& arg, const std::string& words) {
         return "Neznámá volba " + arg.substr(0, arg.find('=')) + ".";
     }
     if (words.empty() || FindCommand(words) == nullptr) {
-        return "Neznámý příkaz " + Quoted(words.empty() ? arg : words + " " + arg) + ".";
+        return UnknownCommandMessage(words.empty() ? arg : words + " " + arg, words);
     }
     return "Nadbytečný argument " + Quoted(arg) + ".";
 }
@@ -490,8 +544,7 @@ bool ParseOptions(const std::vector<std::string>& args, CliOptions& options, std
                       row.Names,
                       [&options, &row](const std::string& value) {
                           if (!row.Set(value, options)) {
-                              throw OptionRefused("Neplatná hodnota volby " + LongName(row) + ": " +
-                                                  Quoted(value) + ".");
+                              throw OptionRefused(RefusedValueMessage(LongName(row), value));
                           }
                       })
                 : app.add_flag_callback(row.Names, [&options, &row] { row.Set({}, options); });
@@ -524,7 +577,10 @@ bool ParseOptions(const std::vector<std::string>& args, CliOptions& options, std
         return false;
     }
     if (command == nullptr) {
-        error = "Neznámý příkaz " + Quoted(words) + ".";
+        const std::string commands = CommandsBeginningWith(words);
+        error = commands.empty()
+                    ? UnknownCommandMessage(words, words)
+                    : "Příkaz " + Quoted(words) + " potřebuje další slovo: " + commands + ".";
         return false;
     }
     if (!command->Operand.empty() && options.Operand.empty()) {

@@ -42,6 +42,8 @@ struct CliOptions {
     int Steps = 32;
     // status
     bool Watch = false;
+    // config write: a profile that would leave the module unreachable is written all the same
+    bool Force = false;
 };
 
 // Parses the arguments after the program name against the command table (CommandTable.h):

@@ -11,7 +11,7 @@ const std::vector<CommandRow>& CommandTable() {
         {"ports", RunPorts, {}, {}},
         {"identify", RunIdentify, {}, {}},
         {"config read", RunConfigRead, {}, {}},
-        {"config write", RunConfigWrite, "soubor profilu", {}},
+        {"config write", RunConfigWrite, "soubor profilu", {"--force"}},
         {"restart", RunRestart, {}, {}},
         {"outputs set", RunOutputsSet, "výstupní slovo", {}},
         {"outputs running-one", RunRunningOne, {}, {"--steps"}},

@@ -3,6 +3,7 @@
 #include "cli/Command.h"
 #include "cli/Profile.h"
 #include "data/IniFileAccess.h"
+#include "driver/KXDxxx.h"
 #include "transaction/ConfigItems.h"
 #include "transaction/ConfigTransfer.h"
 
@@ -86,6 +87,52 @@ bool CheckFirmware(const Profile& profile, std::uint16_t firmware, std::string& 
     return true;
 }
 
+// The module keeps running with its old address, rate, parity and protocol until it restarts.
+constexpr const char* kRestartAdvice =
+    "Adresa, rychlost, parita a protokol platí až po restartu modulu: ostrevan-cli restart "
+    "se stejnými volbami jako nyní (nebo vypnutí a zapnutí napájení modulu). Potom se k modulu "
+    "připojte s novými hodnotami.";
+
+bool WritesCommunication(const std::vector<std::uint8_t>& items) {
+    return std::any_of(items.begin(), items.end(), [](std::uint8_t number) {
+        return std::find(item::kCommunicationOrder.begin(), item::kCommunicationOrder.end(),
+                         number) != item::kCommunicationOrder.end();
+    });
+}
+
+// On Modbus RTU the address 0 is the broadcast address, which every module executes and none
+// answers, and 248-255 are reserved: a module left there can never be reached again.
+bool UnreachableOnModbus(std::uint8_t address) {
+    return address == 0 || address >= 248;
+}
+
+// A profile that sets the address or the protocol must not leave the module at such an address
+// with Modbus RTU: the address is the profile's or, without one, the connection's; the
+// protocol the profile's or, without one, the connection's. --force writes it all the same.
+bool CheckModbusAddress(const Profile& profile, const TData& data, std::string& error) {
+    const auto has = [&](std::uint8_t number) {
+        return std::find(profile.Items.begin(), profile.Items.end(), number) != profile.Items.end();
+    };
+    if (!has(item::kAddress) && !has(item::kProtocol)) {
+        return true;
+    }
+    const std::uint8_t address = has(item::kAddress) ? profile.Values.Address : data.ModuleAddress;
+    const bool modbus = has(item::kProtocol) ? profile.Values.Protocol == 1
+                                             : data.InterfaceType == kInterfaceModbusCom;
+    if (!modbus || !UnreachableOnModbus(address)) {
+        return true;
+    }
+    error = "Profil by nechal modul na adrese " + std::to_string(address) +
+            " s protokolem Modbus RTU. " +
+            (address == 0 ? "Adresa 0 je u Modbus RTU adresa pro všechny moduly (broadcast): "
+                            "požadavek na ni každý modul provede, ale žádný neodpoví."
+                          : "Adresy 248-255 jsou u Modbus RTU vyhrazené a modul na nich "
+                            "neodpovídá.") +
+            " Po restartu by modul nebylo možné najít ani nastavit. Zvolte adresu 1-247, nebo "
+            "zápis vynuťte volbou --force.";
+    return false;
+}
+
 } // namespace
 
 int RunConfigRead(const CommandContext& context) {
@@ -107,9 +154,10 @@ int RunConfigRead(const CommandContext& context) {
                                  {{"read", FirstItems(items, result.StepsDone)}});
     }
     if (!result.Ok()) {
-        return Fail(context, kExitModuleError,
+        return Fail(context, ExitCodeOfFailedRequest(result.Status),
                     "Položka " + std::to_string(result.Item) + " (" + ItemLabel(result.Item) +
-                        "): " + connection.Words(result.Status),
+                        "): " + connection.Words(result.Status) +
+                        connection.TimeoutAdvice(result.Status),
                     {{"item", result.Item},
                      {"item_name", ItemLabel(result.Item)},
                      {"module_status", result.Status}});
@@ -136,6 +184,11 @@ int RunConfigWrite(const CommandContext& context) {
         return Fail(context, kExitBadInput, context.Options.Operand + ": " + error);
     }
     TData data;
+    // Refused before the connection opens, so that nothing at all is sent.
+    if (BuildData(context.Options, data, error) && !context.Options.Force &&
+        !CheckModbusAddress(profile, data, error)) {
+        return Fail(context, kExitBadInput, error);
+    }
     Connection connection;
     int exitCode = kExitOk;
     if (!Connect(context, data, connection, exitCode)) {
@@ -171,7 +224,9 @@ int RunConfigWrite(const CommandContext& context) {
         "Položka " + std::to_string(result.Item) + " (" + ItemLabel(result.Item) + "): ";
     switch (result.Result) {
     case TransferResult::Outcome::RequestFailed:
-        return Fail(context, kExitModuleError, where + connection.Words(result.Status),
+        return Fail(context, ExitCodeOfFailedRequest(result.Status),
+                    where + connection.Words(result.Status) +
+                        connection.TimeoutAdvice(result.Status),
                     {{"item", result.Item},
                      {"item_name", ItemLabel(result.Item)},
                      {"module_status", result.Status},
@@ -188,10 +243,18 @@ int RunConfigWrite(const CommandContext& context) {
     case TransferResult::Outcome::Done:
         break;
     }
+    const bool restartNeeded = WritesCommunication(profile.Items);
     if (context.Options.Json) {
-        context.Out << JsonText({{"ok", true}, {"exit_code", 0}, {"written", written}}) << "\n";
+        context.Out << JsonText({{"ok", true},
+                                 {"exit_code", 0},
+                                 {"written", written},
+                                 {"restart_needed", restartNeeded}})
+                    << "\n";
     } else {
         context.Out << "Konfigurace zapsána.\n";
+        if (restartNeeded) {
+            context.Out << kRestartAdvice << "\n";
+        }
     }
     return kExitOk;
 }

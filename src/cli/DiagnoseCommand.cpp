@@ -1,8 +1,10 @@
 // ostrevan-cli diagnose: why the configured link does not work. It opens the link as the
 // other commands do and tells the causes apart by the library's code: no device or no
-// permission, silence, bytes that form no frame, an exception, or a module that answers.
-// On silence and on bytes without a frame it looks for the module: the given address at every
-// rate, protocol and parity first, then the whole bus, one rate after another.
+// permission, an adapter pulled out, silence, bytes that form no frame, an exception, or a
+// module that answers. On silence and on bytes without a frame it looks for the module: the
+// given address at every rate, protocol and parity first, which gives its verdict within
+// seconds, then, saying first how long that takes, the whole bus at the configured rate (or
+// at the rates of --rates, one after another) with every protocol and parity.
 #include "cli/Command.h"
 #include "cli/Progress.h"
 #include "cli/Scan.h"
@@ -19,7 +21,16 @@ namespace ostrevan::cli {
 
 namespace {
 
-enum class Cause { Answers, Device, Connection, Silence, NoValidFrame, Exception, Other };
+enum class Cause {
+    Answers,
+    Device,
+    Disconnected,
+    Connection,
+    Silence,
+    NoValidFrame,
+    Exception,
+    Other
+};
 
 const char* CauseJsonName(Cause cause) {
     switch (cause) {
@@ -27,6 +38,8 @@ const char* CauseJsonName(Cause cause) {
         return "answers";
     case Cause::Device:
         return "device";
+    case Cause::Disconnected:
+        return "disconnected";
     case Cause::Connection:
         return "connection";
     case Cause::Silence:
@@ -56,6 +69,9 @@ bool IsExceptionCode(std::int32_t failure) {
 Cause CauseOf(const Connection::Failure& failure) {
     if (failure.At == Connection::Stage::Init) {
         return IsDeviceCode(failure.Code) ? Cause::Device : Cause::Connection;
+    }
+    if (failure.Code == code::kDeviceDisconnected) {
+        return Cause::Disconnected;
     }
     if (failure.Code == code::kTimeout) {
         return Cause::Silence;
@@ -116,16 +132,31 @@ std::vector<std::string> Differences(const LinkView& found, const LinkView& sett
     return names;
 }
 
+// On Modbus RTU, 0 is the broadcast address (every module executes, none answers) and
+// 248-255 are reserved: a link set to one of them never gets an answer.
+std::string BroadcastText(const LinkView& link) {
+    if (link.Protocol != 1 || (link.Address != 0 && link.Address < 248)) {
+        return {};
+    }
+    return link.Address == 0 ? " Adresa 0 je u Modbus RTU adresa pro všechny moduly (broadcast): "
+                               "požadavek na ni každý modul provede, ale žádný neodpoví."
+                             : " Adresy 248-255 jsou u Modbus RTU vyhrazené: modul na nich "
+                               "neodpovídá.";
+}
+
 std::string CauseText(Cause cause, const std::string& words, const LinkView& settings) {
     switch (cause) {
     case Cause::Device:
         return "Zařízení rozhraní nelze otevřít: " + words;
+    case Cause::Disconnected:
+        return "Spojení přerušeno: " + words;
     case Cause::Connection:
         return "Připojení nelze otevřít: " + words;
     case Cause::Silence:
         return "Na lince je ticho: modul neodpovídá (" + LinkText(settings) +
                "). Příčinou bývá zapojení (A/B, zakončení), napájení modulu, nebo adresa, "
-               "kterou žádný modul nemá.";
+               "kterou žádný modul nemá." +
+               BroadcastText(settings);
     case Cause::NoValidFrame:
         return "Na lince jsou bajty, ale žádný platný rámec (" + LinkText(settings) +
                "): modul nejspíš vysílá jinou rychlostí nebo s jinou paritou.";
@@ -143,6 +174,9 @@ struct Search {
     bool Interrupted = false;
     bool ConnectionFailed = false;
     std::string Error;
+    bool AddressSilent = false;          // the address answered at no rate, protocol and parity
+    std::vector<std::uint32_t> BusRates; // the rates the whole bus was searched at
+    std::uint64_t BusEstimateMs = 0;
 };
 
 // Runs the plan one rate after another into the search, and stops after the first rate at
@@ -166,7 +200,31 @@ bool RunByRate(TData& data, ScanPlan plan, Search& search, ProgressBar& bar) {
     return true;
 }
 
-// The given address at every rate and variant, then every address of --addresses.
+// "16 s", "1 min 5 s", "23 min": how long a search will take, for people.
+std::string DurationText(std::uint64_t ms) {
+    const std::uint64_t seconds = (ms + 999) / 1000;
+    if (seconds < 60) {
+        return std::to_string(seconds) + " s";
+    }
+    const std::uint64_t minutes = seconds / 60;
+    if (minutes >= 10) {
+        return std::to_string((seconds + 30) / 60) + " min";
+    }
+    return std::to_string(minutes) + " min " + std::to_string(seconds % 60) + " s";
+}
+
+std::string RatesText(const std::vector<std::uint32_t>& rates) {
+    std::string text;
+    for (const std::uint32_t rate : rates) {
+        text += (text.empty() ? "" : ", ") + std::to_string(rate);
+    }
+    return text + " Bd";
+}
+
+// The given address at every rate (or those of --rates) with every protocol and parity: short
+// attempts, so that the verdict comes within seconds. Then the whole bus (--addresses) at the
+// configured rate, or at the rates of --rates, with every protocol and parity the interface
+// carries.
 Search SearchForModule(const CommandContext& context, const TData& settings, std::uint8_t address) {
     CliOptions wide = context.Options;
     wide.Rate.reset();
@@ -177,6 +235,7 @@ Search SearchForModule(const CommandContext& context, const TData& settings, std
     std::string unused;
     TData data = settings;
     MakeScanPlan(wide, data, plan, unused);
+    plan.WaitForLateReplies = false;
     Search search;
     ProgressBar bar(true);
     context.Err << "Hledám modul na adrese " << static_cast<int>(address)
@@ -184,11 +243,26 @@ Search SearchForModule(const CommandContext& context, const TData& settings, std
     if (!RunByRate(data, plan, search, bar)) {
         return search;
     }
-    wide.Address.reset();
-    MakeScanPlan(wide, data, plan, unused);
     bar.Clear();
+    search.AddressSilent = true;
+    if (!context.Options.Json) {
+        context.Out << "Modul na adrese " << static_cast<int>(address) << " neodpovídá "
+                    << (plan.Rates.size() < kRateCount
+                            ? "při " + RatesText(plan.Rates) + " s žádným protokolem ani paritou."
+                            : std::string("při žádné rychlosti, protokolu ani paritě."))
+                    << std::endl;
+    }
+
+    wide.Address.reset();
+    wide.Rates = context.Options.Rates.empty() ? std::vector<std::uint32_t>{settings.BaudRate}
+                                               : context.Options.Rates;
+    MakeScanPlan(wide, data, plan, unused);
+    search.BusRates = plan.Rates;
+    search.BusEstimateMs = SilentScanMs(plan, data);
     context.Err << "Hledám modul na celé sběrnici (adresy " << plan.FirstAddress << "-"
-                << plan.LastAddress << ")...\n";
+                << plan.LastAddress << ") při " << RatesText(plan.Rates)
+                << ", všemi protokoly a paritami; potrvá to asi "
+                << DurationText(search.BusEstimateMs) << "...\n";
     RunByRate(data, plan, search, bar);
     return search;
 }
@@ -202,7 +276,32 @@ struct Diagnosis {
     ModuleIdentity Identity;
     Search Searched;
     bool SearchRun = false;
+    std::uint64_t AllRatesEstimateMs = 0; // the whole bus at every rate, nothing answering
 };
+
+// The nine rates as --rates takes them, the slowest first.
+std::string AllRatesText() {
+    std::string text;
+    for (int position = 0; position < kRateCount; ++position) {
+        text += (position > 0 ? "," : "") +
+                std::to_string(RateFromIndex(static_cast<std::uint8_t>(position)));
+    }
+    return text;
+}
+
+// How long the whole bus takes at every rate, with every protocol and parity.
+std::uint64_t AllRatesMs(const CommandContext& context, const TData& settings) {
+    CliOptions every = context.Options;
+    every.Rate.reset();
+    every.Rates.clear();
+    every.Parity.reset();
+    every.Protocol.reset();
+    every.Address.reset();
+    ScanPlan plan;
+    std::string unused;
+    MakeScanPlan(every, settings, plan, unused);
+    return SilentScanMs(plan, settings);
+}
 
 std::string FoundLine(const FoundModule& found, const LinkView& settings) {
     std::string line = "Modul odpovídá při " + LinkText(FoundView(found));
@@ -221,7 +320,7 @@ int ExitCodeOf(const Diagnosis& diagnosis) {
         return kExitModuleError;
     }
     if (diagnosis.FirstCause != Cause::Silence && diagnosis.FirstCause != Cause::NoValidFrame) {
-        return kExitConnection;
+        return kExitConnection; // the device, the connection, an adapter pulled out, ...
     }
     if (diagnosis.Searched.ConnectionFailed) {
         return kExitConnection;
@@ -263,7 +362,11 @@ void ReportJson(const CommandContext& context, const Diagnosis& diagnosis, int e
         for (const FoundModule& module : diagnosis.Searched.Found) {
             found.push_back(ModuleJson(module, diagnosis.Settings));
         }
-        json["search"] = {{"interrupted", diagnosis.Searched.Interrupted}, {"found", found}};
+        json["search"] = {{"interrupted", diagnosis.Searched.Interrupted},
+                          {"address_silent", diagnosis.Searched.AddressSilent},
+                          {"bus_rates", diagnosis.Searched.BusRates},
+                          {"bus_estimate_ms", diagnosis.Searched.BusEstimateMs},
+                          {"found", found}};
         if (diagnosis.Searched.ConnectionFailed) {
             json["error"] = diagnosis.Searched.Error;
         }
@@ -281,7 +384,8 @@ void ReportText(const CommandContext& context, const Diagnosis& diagnosis) {
         context.Out << ForTerminal(FoundLine(found, diagnosis.Settings)) << "\n";
     }
     if (diagnosis.Searched.ConnectionFailed) {
-        context.Out << "Hledání skončilo chybou: " << ForTerminal(diagnosis.Searched.Error) << "\n";
+        context.Out << "Hledání skončilo chybou: " << ForTerminal(diagnosis.Searched.Error)
+                    << " (nalezeno modulů: " << diagnosis.Searched.Found.size() << ")\n";
     } else if (diagnosis.Searched.Interrupted) {
         context.Out << "Hledání přerušeno (Ctrl-C).\n";
     } else if (diagnosis.Searched.Found.empty()) {
@@ -290,6 +394,12 @@ void ReportText(const CommandContext& context, const Diagnosis& diagnosis) {
                               "paritu (--rate, --parity), na lince může být i rušení.\n"
                             : "Žádný modul neodpověděl. Zkontrolujte zapojení (A/B, zakončení), "
                               "napájení modulu a zvolené rozhraní.\n");
+        if (diagnosis.Searched.BusRates.size() < kRateCount) {
+            context.Out << "Při všech devíti rychlostech hledá ostrevan-cli scan, nebo diagnose "
+                           "s volbou --rates "
+                        << AllRatesText() << "; potrvá to asi "
+                        << DurationText(diagnosis.AllRatesEstimateMs) << ".\n";
+        }
     }
 }
 
@@ -329,6 +439,7 @@ int RunDiagnose(const CommandContext& context) {
         }
         diagnosis.Searched = SearchForModule(context, settings, settings.ModuleAddress);
         diagnosis.SearchRun = true;
+        diagnosis.AllRatesEstimateMs = AllRatesMs(context, settings);
     }
     const int exitCode = ExitCodeOf(diagnosis);
     if (context.Options.Json) {

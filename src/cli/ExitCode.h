@@ -2,6 +2,8 @@
 // them apart. --help lists them.
 #pragma once
 
+#include "driver/ResultCodes.h"
+
 namespace ostrevan::cli {
 
 enum ExitCode : int {
@@ -14,5 +16,12 @@ enum ExitCode : int {
     kExitOtherSettings = 7, // diagnose: a module answers, but not at the settings
     kExitInterrupted = 130, // stopped by Ctrl-C (scan, running-one)
 };
+
+// A request to the connected module that failed with this status: the device gone from
+// under the connection (an adapter pulled out) is a failed connection, anything else the
+// module's failure.
+inline int ExitCodeOfFailedRequest(int status) {
+    return status == code::kDeviceDisconnected ? kExitConnection : kExitModuleError;
+}
 
 } // namespace ostrevan::cli

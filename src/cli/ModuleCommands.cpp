@@ -19,8 +19,12 @@ std::string Hex32(std::uint32_t word) {
     return text;
 }
 
-int ModuleFailed(const CommandContext& context, const Connection& connection, std::uint8_t status) {
-    return Fail(context, kExitModuleError, connection.Words(status), {{"module_status", status}});
+int ModuleFailed(const CommandContext& context, const Connection& connection, std::uint8_t status,
+                 const Json& fields = Json::object()) {
+    Json all{{"module_status", status}};
+    all.update(fields);
+    return Fail(context, ExitCodeOfFailedRequest(status),
+                connection.Words(status) + connection.TimeoutAdvice(status), all);
 }
 
 void Done(const CommandContext& context, const std::string& human,
@@ -148,6 +152,11 @@ int RunRunningOne(const CommandContext& context) {
         if (status != 0 && Interrupted()) {
             break; // the stop cut the exchange short: no failure of the module
         }
+        // Without its device the connection is over: no step after this one can be written.
+        if (status == code::kDeviceDisconnected) {
+            return ModuleFailed(context, connection, status,
+                                {{"steps", step}, {"failed_steps", failed + 1}});
+        }
         // Like the dialog's test, a failed step is reported and the next output follows.
         if (status != 0) {
             ++failed;
@@ -200,8 +209,11 @@ int RunStatus(const CommandContext& context) {
         }
         ++reads;
         if (status != 0) {
-            if (!context.Options.Watch) {
-                return ModuleFailed(context, connection, status);
+            if (!context.Options.Watch || status == code::kDeviceDisconnected) {
+                return ModuleFailed(context, connection, status,
+                                    context.Options.Watch
+                                        ? Json{{"reads", reads}, {"failed_reads", failedReads + 1}}
+                                        : Json::object());
             }
             // Watching goes on after a failed read, as the status monitor does; each one is
             // reported in the output's own form.

@@ -2,10 +2,12 @@
 // read the way the serial libraries beside the tool read it. Opens no device.
 #include "cli/PortsCommand.h"
 #include "cli/TerminalText.h"
+#include "data/IniFileAccess.h"
 #include "kxd/SerialPortList.h"
 #include "platform/ExecutablePath.h"
 
 #include <string>
+#include <vector>
 
 namespace ostrevan::cli {
 
@@ -28,7 +30,7 @@ std::string SourceLabel(const kxd::SerialPortEntry& entry) {
     case kxd::PortSource::Environment:
         return "proměnná KXD_COM" + std::to_string(entry.com);
     case kxd::PortSource::MappingFile:
-        return std::string(kxd::kPortMapFileName);
+        return ForTerminal(entry.mapFile);
     case kxd::PortSource::Default:
         break;
     }
@@ -51,6 +53,34 @@ std::string EntryLine(const kxd::SerialPortEntry& entry) {
     return line;
 }
 
+// A mapping file as the libraries will find it: there, not there, or there but unreadable.
+struct MapFileState {
+    std::string path;
+    inifile::ReadResult state;
+};
+
+std::vector<MapFileState> MapFileStates(const std::vector<std::string>& folders) {
+    std::vector<MapFileState> files;
+    for (const std::string& folder : folders) {
+        const std::string path = folder + std::string(kxd::kPortMapFileName);
+        std::string bytes;
+        files.push_back({path, inifile::ReadRegularFile(path, bytes)});
+    }
+    return files;
+}
+
+const char* StateText(inifile::ReadResult state) {
+    switch (state) {
+    case inifile::ReadResult::Ok:
+        return "";
+    case inifile::ReadResult::Missing:
+        return " neexistuje";
+    case inifile::ReadResult::Failed:
+        break;
+    }
+    return " nelze přečíst";
+}
+
 } // namespace
 
 int RunPorts(const CommandContext& context) {
@@ -59,21 +89,32 @@ int RunPorts(const CommandContext& context) {
 
 int RunPortsIn(const CommandContext& context, const kxd::DeviceFolders& folders) {
     const std::string folder = platform::ExecutableFolder();
-    const auto entries = kxd::ListSerialPorts(folder, folders);
+    const std::vector<std::string> mapFolders = kxd::MapFolders(folder);
+    const auto entries = kxd::ListSerialPorts(mapFolders, folders);
     const std::string mapFile = folder + std::string(kxd::kPortMapFileName);
+    const std::vector<MapFileState> mapFiles = MapFileStates(mapFolders);
     if (context.Options.Json) {
         Json ports = Json::array();
         for (const kxd::SerialPortEntry& entry : entries) {
+            const bool fromFile = entry.com != 0 && entry.source == kxd::PortSource::MappingFile;
             ports.push_back(
                 {{"device", entry.device},
                  {"target", entry.target.empty() ? Json(nullptr) : Json(entry.target)},
                  {"com", entry.com == 0 ? Json(nullptr) : Json(entry.com)},
                  {"source", entry.com == 0 ? Json(nullptr) : Json(SourceJsonName(entry.source))},
+                 {"mapping_file", fromFile ? Json(entry.mapFile) : Json(nullptr)},
                  {"present", entry.present}});
+        }
+        Json files = Json::array();
+        for (const MapFileState& file : mapFiles) {
+            files.push_back({{"path", file.path},
+                             {"exists", file.state != inifile::ReadResult::Missing},
+                             {"readable", file.state == inifile::ReadResult::Ok}});
         }
         context.Out << JsonText({{"ok", true},
                                  {"exit_code", kExitOk},
                                  {"mapping_file", mapFile},
+                                 {"mapping_files", files},
                                  {"ports", ports}})
                     << "\n";
         return kExitOk;
@@ -81,8 +122,12 @@ int RunPortsIn(const CommandContext& context, const kxd::DeviceFolders& folders)
     for (const kxd::SerialPortEntry& entry : entries) {
         context.Out << EntryLine(entry) << "\n";
     }
-    context.Err << "Sériových zařízení: " << entries.size() << " (mapovací soubor "
-                << ForTerminal(mapFile) << ").\n";
+    context.Err << "Sériových zařízení: " << entries.size() << ".\n";
+    // In the order the libraries read them: a line of the first wins.
+    for (const MapFileState& file : mapFiles) {
+        context.Err << "Mapovací soubor " << ForTerminal(file.path) << StateText(file.state)
+                    << ".\n";
+    }
     return kExitOk;
 }
 

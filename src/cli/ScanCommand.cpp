@@ -1,9 +1,11 @@
 // ostrevan-cli scan: every module on the interface, with a progress bar on a terminal;
-// Ctrl-C ends it with what was found so far.
+// Ctrl-C ends it with what was found so far, and so does an adapter pulled out (exit 3).
 #include "cli/Command.h"
 #include "cli/Progress.h"
 #include "cli/Scan.h"
 #include "cli/TerminalText.h"
+
+#include <algorithm>
 
 namespace ostrevan::cli {
 
@@ -19,7 +21,12 @@ Json ModuleJson(const FoundModule& found) {
               {"protocol", ProtocolJsonName(found.Variant.Protocol)},
               {"parity", ParityJson(found.Variant)},
               {"interface", found.Variant.Type},
-              {"identified", found.Identified}};
+              {"identified", found.Identified},
+              {"late", found.Late}};
+    if (found.Refusal != 0) {
+        json["refusal"] = found.Refusal;
+        json["refusal_text"] = found.RefusalText;
+    }
     if (found.Identified) {
         json["type"] = Trimmed(found.Identity.TypeName);
         json["firmware"] = found.Identity.Version;
@@ -45,11 +52,29 @@ std::string ModuleLine(const FoundModule& found) {
     }
     if (found.Identified) {
         line += ", " + Trimmed(found.Identity.TypeName) + ", firmware " + found.Identity.Version;
+    } else if (found.Refusal != 0) {
+        line += ", identifikaci odmítl: " + found.RefusalText;
     } else {
         line += ", identifikace neúplná";
     }
+    if (found.Late) {
+        line += " (odpovídá pomalu)";
+    }
     return line;
 }
+
+// On Modbus RTU, address 0 is the broadcast address and 248-255 are reserved: a module set
+// to one of them never answers. Said when a Modbus pass found nothing, where that may be why.
+bool BroadcastMatters(const ScanResult& result) {
+    return result.ModbusBroadcastAsked &&
+           std::none_of(result.Found.begin(), result.Found.end(),
+                        [](const FoundModule& found) { return found.Variant.Protocol == 1; });
+}
+
+constexpr const char* kBroadcastNote =
+    "Adresa 0 je u Modbus RTU adresa pro všechny moduly (broadcast): požadavek na ni každý modul "
+    "provede, ale žádný neodpoví. Modul nastavený na adresu 0 nebo 248-255 (vyhrazené) proto "
+    "scan nenajde.";
 
 void Report(const CommandContext& context, const ScanResult& result, int exitCode) {
     if (context.Options.Json) {
@@ -70,6 +95,9 @@ void Report(const CommandContext& context, const ScanResult& result, int exitCod
         if (result.ConnectionFailed) {
             json["error"] = result.Error;
         }
+        if (BroadcastMatters(result)) {
+            json["note"] = kBroadcastNote;
+        }
         context.Out << JsonText(json) << "\n";
         return;
     }
@@ -84,6 +112,9 @@ void Report(const CommandContext& context, const ScanResult& result, int exitCod
     }
     context.Err << "Nalezeno modulů: " << result.Found.size() << " (dotazů: " << result.Attempts
                 << ").\n";
+    if (BroadcastMatters(result)) {
+        context.Err << kBroadcastNote << "\n";
+    }
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 namespace ostrevan::cli {
@@ -20,25 +19,12 @@ std::string Hex(std::uint8_t byte) {
     return text;
 }
 
-// The wall-clock time of day with milliseconds, local time.
-std::string TimeOfDay() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000;
-    const std::tm local = platform::LocalTime(seconds);
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min,
-                  local.tm_sec, static_cast<int>(millis));
-    return text;
-}
-
 void PrintExchange(const ExchangeTrace& exchange) {
     if (traceOut == nullptr) {
         return;
     }
-    std::string line = "trace " + TimeOfDay() + " dotaz";
+    std::string line =
+        "trace " + platform::LocalTimestamp(std::chrono::system_clock::now()) + " dotaz";
     for (std::size_t slot = 0; slot < exchange.RequestSlots; ++slot) {
         // Appended, not " " + Hex(...): GCC 12 at -O3 reports a false -Wrestrict for the
         // insertion at the front that operator+ makes (GCC bugs 105329, 105651).

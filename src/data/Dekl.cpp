@@ -1,8 +1,7 @@
 #include "data/Dekl.h"
 
 #include "data/IniFile.h"
-#include "data/SettingsFileSeam.h"
-#include "platform/ExecutablePath.h"
+#include "data/SettingsLocation.h"
 #include "text/Cp1250.h"
 #include "text/IntText.h"
 
@@ -10,8 +9,6 @@
 
 namespace ostrevan {
 namespace {
-
-constexpr const char* kSettingsFileName = "Ostrevan.ini";
 
 constexpr const char* kConnection = "Připojení";
 constexpr const char* kComPortSection = "COMx";
@@ -36,11 +33,6 @@ constexpr const char* kNoInterface = "jkl";
 // Indexed by interface type.
 constexpr std::array<const char*, 7> kInterfaceNames{"COMx",   "KX-204",      "KX-310", "KX-320",
                                                      "KX-330", "Modbus COMx", "KX-340Q"};
-
-std::string& SettingsPathOverride() {
-    static std::string path;
-    return path;
-}
 
 template <typename Field>
 void ReadInteger(const IniFile& ini, const char* section, const char* key, Field& field) {
@@ -85,15 +77,8 @@ void WriteInterfaceKeys(IniFile& ini, const TData& data) {
 
 } // namespace
 
-void SetSettingsFilePathForTests(std::string path) {
-    SettingsPathOverride() = std::move(path);
-}
-
 std::string SettingsFilePath() {
-    if (!SettingsPathOverride().empty()) {
-        return SettingsPathOverride();
-    }
-    return platform::ExecutableFolder() + kSettingsFileName;
+    return ProgramSettingsLocation().File;
 }
 
 ModuleConfig MakeDefaultModuleConfig() {
@@ -111,7 +96,7 @@ void ResetData(TData* data) {
 }
 
 bool LoadSettings(TData* data) {
-    return LoadSettingsFrom(data, SettingsFilePath());
+    return LoadSettingsFrom(data, ProgramSettingsLocation().ReadPath());
 }
 
 bool LoadSettingsFrom(TData* data, const std::string& path) {
@@ -148,7 +133,11 @@ bool SaveSettings(TData* data) {
     if (data == nullptr) {
         return false;
     }
-    IniFile ini(SettingsFilePath());
+    const SettingsLocation location = ProgramSettingsLocation();
+    if (!StartUserSettingsFile(location)) {
+        throw EIniFileError("Unable to write to " + location.File);
+    }
+    IniFile ini(location.File);
     WriteInterfaceKeys(ini, *data);
     ini.WriteInteger(kConnection, kAddressKey, data->ModuleAddress);
     ini.WriteInteger(kConnection, kBaudRateKey, data->BaudRate);

@@ -68,8 +68,9 @@ inline bool ConnectionUsable(const TData& data) {
 void ResetData(TData* data);
 ModuleConfig MakeDefaultModuleConfig();
 
-// Full path of the settings file: "Ostrevan.ini" in the executable's folder, whatever the
-// current folder is.
+// Full path of the settings file that a save writes: "Ostrevan.ini" in the executable's
+// folder, whatever the current folder is, or the user's own where the program cannot write
+// beside itself (SettingsLocation.h).
 std::string SettingsFilePath();
 
 // Reads the settings file into data; false when it holds no stored interface (or for null).
@@ -77,7 +78,8 @@ bool LoadSettings(TData* data);
 // The same from a settings file elsewhere (the terminal tool's --settings).
 bool LoadSettingsFrom(TData* data, const std::string& path);
 // Writes the current interface's settings; false only for null. A key that cannot be written
-// raises EIniFileError (IniFile.h); keys written before it stay written.
+// raises EIniFileError (IniFile.h); keys written before it stay written. The user's own file
+// is started from the one beside the program before its first key.
 bool SaveSettings(TData* data);
 
 std::string BufferToString(const TextBuffer& buffer);

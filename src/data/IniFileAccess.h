@@ -23,6 +23,19 @@ inline constexpr int kLeftoverAgeSeconds = 10 * 60;
 
 enum class ReadResult { Ok, Missing, Failed };
 
+// Why a file that exists could not be read, for a message that helps.
+enum class ReadFailure {
+    Denied,     // its permissions or its owner keep this user out
+    InUse,      // another program holds it open and shares it with nobody (Windows)
+    NotAFile,   // a folder, a FIFO, a device
+    TooLarge,   // above the bound
+    SystemError // anything else: SystemErrorCode says what
+};
+struct ReadProblem {
+    ReadFailure Failure = ReadFailure::SystemError;
+    int SystemErrorCode = 0; // errno, or the Windows error code
+};
+
 // The whole file, when it is a regular file of at most maxBytes. Failed for anything else (a
 // folder, a FIFO, a device, a file too large), without waiting and without reading past the
 // bound.
@@ -50,5 +63,22 @@ ReadResult ReadRegularFile(const std::string& path, std::string& bytes,
 // file's existing part.
 bool RewriteRegularFile(const std::string& path,
                         const std::function<std::string(std::string_view)>& edit);
+
+// Why ReadRegularFile failed for path, asked again: the file may have changed meanwhile.
+ReadProblem WhyUnreadable(const std::string& path, std::size_t maxBytes = kMaxIniFileBytes);
+
+// Whether anything, of whatever kind, is at path (a link that leads nowhere included).
+bool EntryExists(const std::string& path);
+
+// Whether a save could write path by some means: its folder (given with its trailing
+// separator) takes a new file, or the file is there and this user may rewrite it in place.
+// Asked of the system, leaving nothing behind (Windows, which has no such question, makes a
+// hidden file there that its own close deletes).
+bool FolderTakesNewFile(const std::string& folder);
+bool MayRewriteInPlace(const std::string& path);
+
+// Creates folder (with its trailing separator) and every missing folder above it; a folder
+// made here is this user's alone. True when it exists afterwards.
+bool MakeFolders(const std::string& folder);
 
 } // namespace ostrevan::inifile

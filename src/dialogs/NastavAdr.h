@@ -33,19 +33,19 @@ public:
     // Whether a read or write of the module is under way.
     bool SequenceRunning() const { return sequence_.Busy(); }
 
-    ui::TLabel* Label3;
-    ui::TComboBox* ComboBox2; // protocol
-    ui::TLabel* Label1;
-    ui::TEdit* Edit1; // address
-    ui::TLabel* Label2;
-    ui::TComboBox* ComboBox1; // rate
-    ui::TLabel* Label4;
-    ui::TComboBox* ComboBox3; // parity
-    ui::TButton* Button1;     // "Zapsat"
-    ui::TButton* Button2;     // "Přečíst"
-    ui::TButton* Button3;     // "Ok"
-    ui::TButton* Button4;     // "Cancel"
-    ui::TStatusBar* StatusBar1;
+    ui::TLabel* Label3;         // caption of the protocol list
+    ui::TComboBox* ComboBox2;   // protocol
+    ui::TLabel* Label1;         // caption of the address
+    ui::TEdit* Edit1;           // address
+    ui::TLabel* Label2;         // caption of the rate
+    ui::TComboBox* ComboBox1;   // rate
+    ui::TLabel* Label4;         // caption of the parity list, enabled for Modbus RTU
+    ui::TComboBox* ComboBox3;   // parity
+    ui::TButton* Button1;       // "Zapsat"
+    ui::TButton* Button2;       // "Přečíst"
+    ui::TButton* Button3;       // "Ok"
+    ui::TButton* Button4;       // "Cancel"
+    ui::TStatusBar* StatusBar1; // every message of the dialog
 
     // Module -> record, four items.
     void PrectiData(ModuleConfig& config);

@@ -35,14 +35,14 @@ public:
     // CheckBox33 + n and CheckBox65 + n: the boxes of output n.
     std::array<ui::TCheckBox*, kOutputCount> NegationBoxes{};
     std::array<ui::TCheckBox*, kOutputCount> InitialStateBoxes{};
-    ui::TCheckBox* CheckBox1;
-    ui::TLabel* Label1;
-    ui::TEdit* Edit1;
-    ui::TButton* Button1;
-    ui::TButton* Button2;
-    ui::TButton* Button3;
-    ui::TButton* Button4;
-    ui::TStatusBar* StatusBar1;
+    ui::TCheckBox* CheckBox1;   // validity time on or off
+    ui::TLabel* Label1;         // caption of the validity time
+    ui::TEdit* Edit1;           // validity time in seconds (1-255)
+    ui::TButton* Button1;       // "Zapsat"
+    ui::TButton* Button2;       // "Přečíst"
+    ui::TButton* Button3;       // "Ok"
+    ui::TButton* Button4;       // "Cancel"
+    ui::TStatusBar* StatusBar1; // every message of the dialog
 
     void FormShow();
     void Button1Click(); // "Zapsat"

@@ -43,11 +43,11 @@ public:
     static constexpr int kOutputs = 32;
     // The box of DOUTn is CheckBox(n+1), at index n.
     std::array<ui::TCheckBox*, kOutputs> CheckBoxes{};
-    ui::TButton* Button1; // "Zapsat"
-    ui::TButton* Button2; // "Cancel"
-    ui::TButton* Button3; // start / stop of the running-one test
-    ui::TStatusBar* StatusBar1;
-    ui::TTimer* Timer1;
+    ui::TButton* Button1;       // "Zapsat"
+    ui::TButton* Button2;       // "Cancel"
+    ui::TButton* Button3;       // start / stop of the running-one test
+    ui::TStatusBar* StatusBar1; // every message of the dialog
+    ui::TTimer* Timer1;         // 500 ms tick of the running-one test
 
     void FormCreate();
     void FormShow();

@@ -27,26 +27,26 @@ public:
     TData* Data() const { return data_; }
     void SetData(TData* data) { data_ = data; }
 
-    ui::TLabel* Label5;
-    ui::TComboBox* ComboBox2;
-    ui::TLabel* Label3;
-    ui::TEdit* Edit2;
-    ui::TComboBox* ComboBox4;
-    ui::TRadioButton* RadioButton1;
-    ui::TRadioButton* RadioButton2;
-    ui::TLabel* Label6;
-    ui::TEdit* Edit3;
-    ui::TComboBox* ComboBox3;
-    ui::TLabel* Label7;
-    ui::TEdit* Edit4;
-    ui::TLabel* Label1;
-    ui::TEdit* Edit1;
-    ui::TLabel* Label2;
-    ui::TComboBox* ComboBox1;
-    ui::TLabel* Label4;
-    ui::TPanel* Panel1;
-    ui::TButton* Button1;
-    ui::TButton* Button2;
+    ui::TLabel* Label5;             // caption of the interface list
+    ui::TComboBox* ComboBox2;       // interface type = position (0-6)
+    ui::TLabel* Label3;             // caption of the first parameter
+    ui::TEdit* Edit2;               // COM port, ISA base address or IP address
+    ui::TComboBox* ComboBox4;       // 4-port card's channel, over Edit2
+    ui::TRadioButton* RadioButton1; // "IPv4", never shown
+    ui::TRadioButton* RadioButton2; // "IPv6", never shown
+    ui::TLabel* Label6;             // caption of the second parameter
+    ui::TEdit* Edit3;               // UDP port
+    ui::TComboBox* ComboBox3;       // Modbus RTU parity, over Edit3
+    ui::TLabel* Label7;             // caption of the third parameter
+    ui::TEdit* Edit4;               // UDP time-out
+    ui::TLabel* Label1;             // caption of the address
+    ui::TEdit* Edit1;               // module address
+    ui::TLabel* Label2;             // caption of the rate
+    ui::TComboBox* ComboBox1;       // baud rate
+    ui::TLabel* Label4;             // caption of the status panel
+    ui::TPanel* Panel1;             // status and error messages
+    ui::TButton* Button1;           // "Inicializace připojení"
+    ui::TButton* Button2;           // "Cancel": closes the dialog
 
     void FormShow();
     void ComboBox2Change();

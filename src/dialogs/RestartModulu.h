@@ -23,10 +23,10 @@ public:
     TData* Data() const { return data_; }
     void SetData(TData* data) { data_ = data; }
 
-    ui::TLabel* Label1;
-    ui::TButton* Button1; // "Restartovat"
-    ui::TButton* Button2; // "Cancel"
-    ui::TStatusBar* StatusBar1;
+    ui::TLabel* Label1;         // the question, bold and larger
+    ui::TButton* Button1;       // "Restartovat"
+    ui::TButton* Button2;       // "Cancel"
+    ui::TStatusBar* StatusBar1; // every message of the dialog
 
     void Button1Click();
     void Button2Click();

@@ -37,10 +37,10 @@ public:
     std::array<ui::TLabel*, kBits> ValueLabels{};
     // Panel1..Panel4, each holding the eight value labels of one data byte.
     std::array<ui::TPanel*, kColumns> Panels{};
-    ui::TButton* Button2; // "Vynulovat"
-    ui::TButton* Button1; // "Cancel"
-    ui::TStatusBar* StatusBar1;
-    ui::TTimer* Timer1;
+    ui::TButton* Button2;       // "Vynulovat"
+    ui::TButton* Button1;       // "Cancel"
+    ui::TStatusBar* StatusBar1; // every message of the dialog
+    ui::TTimer* Timer1;         // 500 ms poll of the status register
 
     void FormCreate();
     void FormShow();

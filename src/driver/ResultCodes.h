@@ -40,6 +40,21 @@ inline constexpr int kModbusDeviceBusy = 29;     // 0x06
 inline constexpr int kDeviceMissing = 30;
 inline constexpr int kDeviceBusy = 31;
 inline constexpr int kDeviceNotPermitted = 32;
+// The serial device went away while the connection was open (a USB adapter pulled out): every
+// later exchange of that connection gives it at once.
+inline constexpr int kDeviceDisconnected = 33;
+// Only on a connection configured with kScanConstant: a module answered an earlier request
+// after its time-out had run out. It comes as the status of an exchange, with reply slot 0
+// telling whether this exchange's request went out (1, and it got no answer in time) or was
+// held back (0, to be sent again), and reply slot 1 the address of the module that answered
+// late; one such module per exchange.
+inline constexpr int kLateReply = 34;
+
+// The _SetConfig constant with which a searching caller (the terminal tool's scan) asks a
+// serial or LAN library for kLateReply; every other caller passes 2, for which a late reply
+// is passed over in silence. The LAN library then also waits for a reply as long as this
+// _SetConfig's time-out, not its record's UDP time-out.
+inline constexpr int kScanConstant = 3;
 
 // The characters a program's text buffer carries before its ending zero.
 inline constexpr std::size_t kMostTextCharacters = 99;

@@ -360,10 +360,22 @@ TEST_F(CliTest, PortsListsAMappingFileEntryAndAVariableEntry) {
     EXPECT_EQ(variable["source"], "environment");
     EXPECT_EQ(variable["present"], true);
 
-    const CliRun human = testsupport::RunCli(program, {"ports"}, {}, folder_.Path());
-    EXPECT_NE(human.Out.find("COM5      /dev/example-adapter (KXDPORTS.INI), zařízení neexistuje"),
+    EXPECT_EQ(mapped["mapping_file"], folder_ / "KXDPORTS.INI");
+    EXPECT_EQ(variable["mapping_file"], nullptr);
+
+    // Each line names the file it came from; a mapping file that is not there is said to be
+    // missing, in the order the libraries read them (the user's own first).
+    const std::string userFolder = folder_ / "config";
+    const CliRun human =
+        testsupport::RunCli(program, {"ports"}, {{"XDG_CONFIG_HOME", userFolder}}, folder_.Path());
+    EXPECT_NE(human.Out.find("COM5      /dev/example-adapter (" + (folder_ / "KXDPORTS.INI") +
+                             "), zařízení neexistuje"),
               std::string::npos)
         << human.Out;
+    const std::string files = "Mapovací soubor " + userFolder +
+                              "/ostrevan/KXDPORTS.INI neexistuje.\nMapovací soubor " +
+                              (folder_ / "KXDPORTS.INI") + ".\n";
+    EXPECT_NE(human.Err.find(files), std::string::npos) << human.Err;
 }
 
 } // namespace

@@ -50,8 +50,10 @@ protected:
     CliTest() { std::ofstream(folder_ / "none.ini"); }
     std::vector<std::string> Settings() const { return {"--settings", folder_ / "none.ini"}; }
 
+    // A strict module: a request on the pty that comes sooner than the standard's silence
+    // after its reply is ignored, so every exchange over the pty checks the silence.
     void StartEmulator(std::vector<std::string> args) {
-        args.insert(args.end(), {"--state-dir", folder_.Path()});
+        args.insert(args.end(), {"--strict", "--state-dir", folder_.Path()});
         std::string error;
         emulator_ = EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM, args, folder_.Path(), error);
         ASSERT_NE(emulator_, nullptr) << error;

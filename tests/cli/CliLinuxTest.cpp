@@ -179,6 +179,8 @@ TEST(CliPorts, ListsAPortOfTheMachineAsDefaultAndOpensNoDevice) {
     testsupport::ScopedEnvironmentVariable com1("KXD_COM1");
     com1.Clear();
     const testsupport::TempFolder tree("ostrevan-cli-devices");
+    // No mapping file of the user's own names COM1 either.
+    const testsupport::ScopedEnvironmentVariable config("XDG_CONFIG_HOME", tree / "config");
     const std::string dev = tree / "dev";
     std::filesystem::create_directories(dev);
     std::filesystem::create_directories(tree / "tty/ttyS0");
@@ -195,8 +197,10 @@ TEST(CliPorts, ListsAPortOfTheMachineAsDefaultAndOpensNoDevice) {
     EXPECT_EQ(json.ExitCode, 0) << json.Err;
     const nlohmann::json result = nlohmann::json::parse(json.Out);
     EXPECT_EQ(result["ports"], nlohmann::json::parse(R"([
-        {"device":")" + dev + R"(/ttyS0","target":null,"com":1,"source":"default","present":true},
-        {"device":")" + dev + R"(/ttyUSB0","target":null,"com":null,"source":null,"present":true}
+        {"device":")" + dev + R"(/ttyS0","target":null,"com":1,"source":"default",
+         "mapping_file":null,"present":true},
+        {"device":")" + dev + R"(/ttyUSB0","target":null,"com":null,"source":null,
+         "mapping_file":null,"present":true}
     ])"))
         << json.Out;
     EXPECT_EQ(human.ExitCode, 0) << human.Err;

@@ -145,7 +145,7 @@ protected:
     void SetUp() override {
         if (GetParam().Emulator) {
             std::vector<std::string> args = GetParam().Module;
-            args.insert(args.end(), {"--state-dir", state_.Path()});
+            args.insert(args.end(), {"--strict", "--state-dir", state_.Path()});
             std::string error;
             emulator_ =
                 EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM, args, state_.Path(), error);
@@ -217,9 +217,9 @@ TEST(ConnectionSwitch, EachInterfaceInTurnConnectsAfterTheLastOneIsClosed) {
     std::string error;
     // At 600 Bd the dialog gives the COM library its longest time-out, 1000 ms, which leaves
     // room on a busy machine; the LAN step gets a generous UDP time-out of its own.
-    auto emulator =
-        EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM,
-                               {"--rate", "600", "--state-dir", state.Path()}, state.Path(), error);
+    auto emulator = EmulatorProcess::Start(
+        OSTREVAN_EMULATOR_PROGRAM, {"--strict", "--rate", "600", "--state-dir", state.Path()},
+        state.Path(), error);
     ASSERT_NE(emulator, nullptr) << error;
     const ScopedEnvironmentVariable com1("KXD_COM1", emulator->PtyPath());
     auto* window = application.CreateForm<TForm1>();
@@ -266,9 +266,9 @@ TEST(ConnectionToSilentModule, ReportsTheLibrarysTimeOutAndClosesTheConnection) 
     ui::HeadlessBackend backend;
     ui::TApplication application(backend);
     std::string error;
-    auto emulator = EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM,
-                                           {"--address", "2", "--state-dir", state.Path()},
-                                           state.Path(), error);
+    auto emulator = EmulatorProcess::Start(
+        OSTREVAN_EMULATOR_PROGRAM, {"--strict", "--address", "2", "--state-dir", state.Path()},
+        state.Path(), error);
     ASSERT_NE(emulator, nullptr) << error;
     const ScopedEnvironmentVariable com1("KXD_COM1", emulator->PtyPath());
 
@@ -285,6 +285,37 @@ TEST(ConnectionToSilentModule, ReportsTheLibrarysTimeOutAndClosesTheConnection) 
     EXPECT_EQ(panel, "Vypršel časový limit odpovědi modulu") << "the first request, unanswered";
     EXPECT_EQ(window->Data()->Connected, 0);
     EXPECT_EQ(window->StatusBar1->Panel(0).Text(), " Modul  ");
+    window->Close();
+    EXPECT_TRUE(emulator->Stop(SIGTERM)) << emulator->Output();
+}
+
+// The adapter pulled out during the identification: the library's own words for it, naming
+// the device, in the panel, as for any other code, and the connection closed again.
+TEST(ConnectionToUnpluggedAdapter, ShowsTheLibrarysTextNamingTheDevice) {
+    testsupport::TempFolder state("ostrevan-e2e");
+    testsupport::SettingsFolder settings;
+    ui::HeadlessBackend backend;
+    ui::TApplication application(backend);
+    std::string error;
+    auto emulator = EmulatorProcess::Start(
+        OSTREVAN_EMULATOR_PROGRAM,
+        {"--strict", "--hang-up-after", "2", "--state-dir", state.Path()}, state.Path(), error);
+    ASSERT_NE(emulator, nullptr) << error;
+    const ScopedEnvironmentVariable com1("KXD_COM1", emulator->PtyPath());
+
+    auto* window = application.CreateForm<TForm1>();
+    window->Show();
+    std::string panel;
+    backend.ModalScript = [&panel](ui::TForm& form) {
+        auto& dialog = dynamic_cast<TFormPripojeni&>(form);
+        dialog.Button1->Click();
+        panel = dialog.Panel1->Caption();
+    };
+    ASSERT_TRUE(application.HandleInput([window] { window->Pipojen1->Click(); }));
+    EXPECT_EQ(panel, "COM1: převodník " + emulator->PtyPath() +
+                         " byl odpojen; zapojte jej a inicializujte připojení znovu")
+        << emulator->Output();
+    EXPECT_EQ(window->Data()->Connected, 0);
     window->Close();
     EXPECT_TRUE(emulator->Stop(SIGTERM)) << emulator->Output();
 }

@@ -24,9 +24,11 @@ protected:
     explicit EmulatorWindowTest(const char* statePrefix) : state_{statePrefix} {}
 
     // Starts the emulator with args followed by its state folder, then shows the main window.
+    // The module is strict: it ignores a request on the pty that comes sooner than the
+    // standard's silence after its reply.
     void StartEmulatorAndWindow(std::vector<std::string> args, bool comOnPty = false) {
         ASSERT_EQ(setenv("KXD_SIM_STATE_DIR", state_.Path().c_str(), 1), 0);
-        args.insert(args.end(), {"--state-dir", state_.Path()});
+        args.insert(args.end(), {"--strict", "--state-dir", state_.Path()});
         std::string error;
         emulator_ = sim::emulator::EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM, args,
                                                           state_.Path(), error);

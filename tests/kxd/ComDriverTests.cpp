@@ -229,12 +229,12 @@ TEST_F(ComDriverTest, ModbusRequestGoesOutAsTheProgramGaveItOnElevenBitCharacter
     // No parity: two stop bits; with a parity bit, one.
     auto line = module.DriverLine();
     ASSERT_TRUE(line);
-    EXPECT_EQ(line->stopBits, StopBits::Two);
+    EXPECT_TRUE(line->twoStopBits);
     ASSERT_EQ(session.SetConfig(9600, kMustTimeOutMs, 1), 0);
     line = module.DriverLine();
     ASSERT_TRUE(line);
     EXPECT_EQ(line->parity, LineParity::Even);
-    EXPECT_EQ(line->stopBits, StopBits::One);
+    EXPECT_FALSE(line->twoStopBits);
 
     // Torlink-2 lines stay at one stop bit.
     PtyModule torlinkModule(ModuleConfig{});
@@ -244,7 +244,7 @@ TEST_F(ComDriverTest, ModbusRequestGoesOutAsTheProgramGaveItOnElevenBitCharacter
     ASSERT_EQ(torlink.SetConfig(9600, kMustAnswerMs), 0);
     line = torlinkModule.DriverLine();
     ASSERT_TRUE(line);
-    EXPECT_EQ(line->stopBits, StopBits::One);
+    EXPECT_FALSE(line->twoStopBits);
 }
 
 struct ReplyForm {

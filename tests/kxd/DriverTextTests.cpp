@@ -67,8 +67,11 @@ std::vector<Library> Libraries() {
     const std::vector<std::string> modbus{"Modbus"};
     const std::pair<int, std::string> timeout{code::kTimeout,
                                               "Vypršel časový limit odpovědi modulu"};
+    const std::pair<int, std::string> late{
+        code::kLateReply, "Modul odpověděl až po vypršení časového limitu (hledání modulů)"};
     const std::vector<std::pair<int, std::string>> serial{
         timeout,
+        late,
         {code::kPortOpen, "Sériový port nelze otevřít"},
         {code::kPortConfig, "Parametry sériového portu nelze nastavit"},
         {code::kSendFailed, "Chyba při odesílání dat na sériový port"},
@@ -80,7 +83,9 @@ std::vector<Library> Libraries() {
          "Zařízení sériového portu nenalezeno; přiřaďte je v KXDPORTS.INI u programu"},
         {code::kDeviceBusy, "Sériový port používá jiný program; zavřete jej a připojte se znovu"},
         {code::kDeviceNotPermitted,
-         "Bez oprávnění k sériovému portu: přidejte uživatele do skupiny portu (obvykle dialout)"}};
+         "Bez oprávnění k sériovému portu: přidejte uživatele do skupiny portu (obvykle dialout)"},
+        {code::kDeviceDisconnected,
+         "Převodník sériového portu byl odpojen; zapojte jej a inicializujte připojení znovu"}};
     auto modbusOwn = serial;
     modbusOwn.push_back({code::kModbusIllegalData, "Modbus: chybná data požadavku"});
     auto card = [](std::string base, std::string where, std::vector<std::string> others) {
@@ -97,6 +102,7 @@ std::vector<Library> Libraries() {
         {"KXDMCOM", modbusOwn, Join({kLanWords, cards})},
         {"KXD330",
          {timeout,
+          late,
           {code::kSocketOpen, "UDP socket nelze otevřít"},
           {code::kBadIpAddress, "Chybná IP adresa"},
           {code::kSendFailed, "Chyba při odesílání datagramu UDP"},

@@ -3,6 +3,7 @@
 #include "kxd/SerialLine.h"
 #include "module/Responder.h"
 #include "wire/FrameSplitter.h"
+#include "wire/LineTiming.h"
 #include "wire/ModbusRtu.h"
 #include "wire/Torlink2.h"
 
@@ -29,10 +30,26 @@ PtyModule::PtyModule(const ModuleConfig& stored, ModuleOptions options)
 }
 
 PtyModule::~PtyModule() {
+    HangUpNow();
+}
+
+void PtyModule::HangUpNow() {
     stop_ = true;
-    thread_.join();
-    ::close(master_);
-    ::close(slave_);
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    CloseLine();
+}
+
+void PtyModule::CloseLine() {
+    if (master_ >= 0) {
+        ::close(master_);
+        master_ = -1;
+    }
+    if (slave_ >= 0) {
+        ::close(slave_);
+        slave_ = -1;
+    }
 }
 
 void PtyModule::Plan(Misdeed misdeed) {
@@ -49,14 +66,18 @@ void PtyModule::SetStatusBits(std::uint32_t bits) {
     module_.SetStatusBits(bits);
 }
 
-bool PtyModule::SendHeldBack() {
+bool PtyModule::SendHeldBack(bool waitForArrival) {
     {
         std::lock_guard guard(lock_);
+        lastReply_ = std::chrono::steady_clock::now();
         if (heldBack_.empty() || ::write(master_, heldBack_.data(), heldBack_.size()) !=
                                      static_cast<ssize_t>(heldBack_.size())) {
             return false;
         }
         heldBack_.clear();
+    }
+    if (!waitForArrival) {
+        return true;
     }
     // The terminal passes the bytes on asynchronously; the slave kept open here shares
     // the driver's input queue, so its readiness shows them arrived (nothing is read).
@@ -69,16 +90,17 @@ std::vector<std::uint8_t> PtyModule::LastHeard() const {
     return lastHeard_;
 }
 
-std::optional<TerminalLine> PtyModule::DriverLine() const {
-    return ReadTerminalLine(master_);
+std::optional<sim::emulator::PtyLine> PtyModule::DriverLine() const {
+    return sim::emulator::ReadPtyLine(master_);
 }
 
 void PtyModule::Run() {
     wire::FrameSplitter splitter(wire::Direction::Request,
                                  {Protocol::Torlink2, Protocol::ModbusRtu});
     std::array<std::uint8_t, 256> chunk{};
+    std::chrono::steady_clock::time_point started{};
     auto nextNoise = std::chrono::steady_clock::now();
-    while (!stop_) {
+    while (!stop_ && !hungUp_) {
         int waitMs = 20;
         if (noise_) {
             const auto now = std::chrono::steady_clock::now();
@@ -97,27 +119,39 @@ void PtyModule::Run() {
         if (::poll(&waiter, 1, waitMs) <= 0 || (waiter.revents & POLLIN) == 0) {
             continue;
         }
+        // A request starts with the read that brings its first byte.
+        const auto now = std::chrono::steady_clock::now();
         const ssize_t n = ::read(master_, chunk.data(), chunk.size());
         if (n <= 0) {
             continue;
         }
+        if (splitter.Pending() == 0) {
+            started = now;
+        }
         splitter.Feed(std::span(chunk.data(), static_cast<std::size_t>(n)));
         while (auto frame = splitter.Next()) {
             ++heard_;
-            Answer(frame->bytes, frame->protocol);
+            Answer(frame->bytes, frame->protocol, started);
         }
     }
 }
 
-void PtyModule::Answer(const std::vector<std::uint8_t>& request, Protocol protocol) {
-    const auto line = ReadTerminalLine(master_);
+void PtyModule::Answer(const std::vector<std::uint8_t>& request, Protocol protocol,
+                       std::chrono::steady_clock::time_point started) {
+    const auto line = sim::emulator::ReadPtyLine(master_);
     if (!line) {
         return;
     }
     std::lock_guard guard(lock_);
     lastHeard_ = request;
-    const Served served =
-        Serve(module_, wire::Frame{protocol, request}, line->baud, line->parity, Millis{0});
+    // The last reply counts from before its write, so a master that kept the silence is never
+    // taken for one that did not.
+    if (strict_ && started - lastReply_ < wire::FrameSilence(line->baud, protocol)) {
+        ++ignored_;
+        return;
+    }
+    const Served served = Serve(module_, wire::Frame{protocol, request}, line->baud,
+                                line->parity.value_or(LineParity::None), Millis{0});
     if (served.bytes.empty()) {
         return;
     }
@@ -163,11 +197,16 @@ void PtyModule::Answer(const std::vector<std::uint8_t>& request, Protocol protoc
         case Misdeed::LateThenOnTime:
             late_ = bytes;
             return;
+        case Misdeed::HangUp:
+            CloseLine();
+            hungUp_ = true;
+            return;
         }
     }
     // A late reply goes out right before this one, after the request that it does not answer.
     bytes.insert(bytes.begin(), late_.begin(), late_.end());
     late_.clear();
+    lastReply_ = std::chrono::steady_clock::now();
     if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
         ++failedWrites_;
     }

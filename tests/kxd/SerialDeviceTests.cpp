@@ -1,6 +1,6 @@
-// Opening a serial device: which device a COM number opens (KXD_COM<n>, the mapping file
-// beside the libraries, the default), the codes and texts of a device that is missing, busy or
-// not permitted, and the list of serial devices.
+// Opening a serial device: which device a COM number opens (KXD_COM<n>, the mapping files of
+// the user and beside the libraries, the default), the codes and texts of a device that is missing,
+// busy or not permitted, and the list of serial devices.
 #include "DriverSession.h"
 #include "PtyModule.h"
 
@@ -60,10 +60,48 @@ TEST(PortMapFile, FifoOrFolderOfThatNameReadsAsNoFile) {
     const testsupport::TempFolder folderFolder;
     fs::create_directory(folderFolder / std::string(kPortMapFileName));
     for (const auto* folder : {&fifoFolder, &folderFolder}) {
-        const ComDevice device = ComPortDevice(2, folder->Path() + "/");
+        const ComDevice device = ComPortDevice(2, {folder->Path() + "/"});
         EXPECT_EQ(device.path, "/dev/ttyS1");
         EXPECT_EQ(device.source, PortSource::Default);
     }
+}
+
+// The user's own file is read before the one beside the libraries: its line for a port wins,
+// the other file still names the ports it alone names, and each device keeps its file.
+TEST(PortMapFile, TheUsersFileComesFirstAndEachLineKeepsItsFile) {
+    const testsupport::TempFolder user;
+    const testsupport::TempFolder beside;
+    const std::string userFile = user / std::string(kPortMapFileName);
+    const std::string besideFile = beside / std::string(kPortMapFileName);
+    WriteFile(userFile, "COM3=/dev/users-adapter\n");
+    WriteFile(besideFile, "COM3=/dev/shipped-adapter\nCOM4=/dev/other-adapter\n");
+    const std::vector<std::string> folders{user.Path() + "/", beside.Path() + "/"};
+
+    const MappedPorts ports = ReadPortMaps(folders);
+    ASSERT_EQ(ports.size(), 2U);
+    EXPECT_EQ(ports.at(3).path, "/dev/users-adapter");
+    EXPECT_EQ(ports.at(3).mapFile, userFile);
+    EXPECT_EQ(ports.at(4).path, "/dev/other-adapter");
+    EXPECT_EQ(ports.at(4).mapFile, besideFile);
+
+    const ComDevice device = ComPortDevice(4, folders);
+    EXPECT_EQ(device.source, PortSource::MappingFile);
+    EXPECT_EQ(device.mapFile, besideFile);
+}
+
+// The user's folder is the settings' one: $XDG_CONFIG_HOME/ostrevan/, else ~/.config/ostrevan/;
+// a relative XDG_CONFIG_HOME is no folder at all.
+TEST(PortMapFile, FoldersAreTheUsersOwnThenTheLibraries) {
+    const ScopedEnv home("HOME", "/home/technik");
+    ScopedEnv config("XDG_CONFIG_HOME", "/srv/konfigurace");
+    EXPECT_EQ(MapFolders("/usr/lib/ostrevan/"),
+              (std::vector<std::string>{"/srv/konfigurace/ostrevan/", "/usr/lib/ostrevan/"}));
+    config.Set("relative/config");
+    EXPECT_EQ(MapFolders("/usr/lib/ostrevan/"),
+              (std::vector<std::string>{"/home/technik/.config/ostrevan/", "/usr/lib/ostrevan/"}));
+    config.Clear();
+    EXPECT_EQ(MapFolders("/usr/lib/ostrevan/"),
+              (std::vector<std::string>{"/home/technik/.config/ostrevan/", "/usr/lib/ostrevan/"}));
 }
 
 // A copy of a serial library in a folder of its own, loaded from there, with the mapping file
@@ -120,6 +158,23 @@ TEST(PortMapFile, LibraryOpensTheFileEntryAndTheVariableWins) {
         EXPECT_EQ(library.Open(201), code::kDeviceMissing);
         const ScopedEnv variable("KXD_COM201", module.DeviceName());
         EXPECT_EQ(library.Open(201), 0);
+    }
+}
+
+// A library installed for everyone reads the user's own mapping file first.
+TEST(PortMapFile, LibraryOpensTheUsersEntryBeforeTheOneBesideIt) {
+    for (const std::string base : {"KXDCOM", "KXDMCOM"}) {
+        SCOPED_TRACE(base);
+        PtyModule module(ModuleConfig{});
+        LibraryCopy library(base);
+        ASSERT_TRUE(library.Ok());
+        library.Map("COM202=/nonexistent/tty\n");
+        const testsupport::TempFolder config;
+        const ScopedEnv variable("XDG_CONFIG_HOME", config.Path());
+        EXPECT_EQ(library.Open(202), code::kDeviceMissing);
+        fs::create_directory(config / "ostrevan");
+        WriteFile(config / "ostrevan/KXDPORTS.INI", "COM202=" + module.DeviceName() + "\n");
+        EXPECT_EQ(library.Open(202), 0);
     }
 }
 
@@ -232,6 +287,16 @@ TEST(SerialDevice, TextsLeaveOutWhatDoesNotFitTheProgramsBuffer) {
         {code::kDeviceNotPermitted,
          {code::kDeviceNotPermitted, 3, "/dev/ttyUSB0", "root"},
          "Bez oprávnění k /dev/ttyUSB0: přístup k zařízení musí povolit správce systému"},
+        // The adapter pulled out: the device named wherever it fits, the port at least.
+        {code::kDeviceDisconnected,
+         {code::kDeviceDisconnected, 3, "/dev/ttyUSB0", ""},
+         "COM3: převodník /dev/ttyUSB0 byl odpojen; zapojte jej a inicializujte připojení znovu"},
+        {code::kDeviceDisconnected,
+         {code::kDeviceDisconnected, 3, longDevice, ""},
+         "Převodník " + longDevice + " byl odpojen"},
+        {code::kDeviceDisconnected,
+         {code::kDeviceDisconnected, 3, longDevice + "-and-a-name-longer-still", ""},
+         "COM3: převodník byl odpojen; zapojte jej a inicializujte připojení znovu"},
         // The fault of another code says nothing about this one.
         {code::kDeviceBusy,
          {code::kDeviceMissing, 3, "/dev/ttyUSB0", ""},
@@ -273,19 +338,20 @@ TEST(SerialPortList, ListsFoundDevicesWithTheirComNumbersAndTheNamedOnes) {
     const ScopedEnv overridden("KXD_COM11", "/nonexistent/other");
     const ScopedEnv added("KXD_COM31", tree.Dev("ttyUSB0"));
 
-    const auto entries = ListSerialPorts(tree.MapFolder(), tree.Folders());
+    const auto entries = ListSerialPorts({tree.MapFolder()}, tree.Folders());
     const auto file = PortSource::MappingFile;
     const auto env = PortSource::Environment;
     const auto byDefault = PortSource::Default;
+    const std::string map = tree.MapFolder() + std::string(kPortMapFileName);
     const std::vector<SerialPortEntry> expected{
-        {tree.Dev("ttyS0"), "", 1, byDefault, true},
-        {tree.Dev("ttyS10"), "", 0, byDefault, true}, // COM11 is named elsewhere
-        {tree.Dev("ttyUSB0"), "", 2, file, true},
-        {tree.Dev("ttyACM0"), "", 0, byDefault, true},
-        {tree.Dev("serial/by-id/usb-Example_RS485-port0"), tree.Dev("ttyUSB0"), 2, file, true},
-        {"/nonexistent/other", "", 11, env, false},
-        {"/nonexistent/tty", "", 30, file, false},
-        {tree.Dev("ttyUSB0"), "", 31, env, true},
+        {tree.Dev("ttyS0"), "", 1, byDefault, true, ""},
+        {tree.Dev("ttyS10"), "", 0, byDefault, true, ""}, // COM11 is named elsewhere
+        {tree.Dev("ttyUSB0"), "", 2, file, true, map},
+        {tree.Dev("ttyACM0"), "", 0, byDefault, true, ""},
+        {tree.Dev("serial/by-id/usb-Example_RS485-port0"), tree.Dev("ttyUSB0"), 2, file, true, map},
+        {"/nonexistent/other", "", 11, env, false, ""},
+        {"/nonexistent/tty", "", 30, file, false, map},
+        {tree.Dev("ttyUSB0"), "", 31, env, true, ""},
     };
     ASSERT_EQ(entries.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -295,6 +361,7 @@ TEST(SerialPortList, ListsFoundDevicesWithTheirComNumbersAndTheNamedOnes) {
         EXPECT_EQ(entries[i].com, expected[i].com);
         EXPECT_EQ(entries[i].source, expected[i].source);
         EXPECT_EQ(entries[i].present, expected[i].present);
+        EXPECT_EQ(entries[i].mapFile, expected[i].mapFile);
     }
 }
 

@@ -1,6 +1,7 @@
 // The serial line on a pseudo-terminal, the far end reading what the driver's end was set
 // to. A pseudo-terminal never keeps PARENB, and tcsetattr refuses a change that asks for
 // nothing else: setting the same parity twice is where a line judged by that result fails.
+#include "emulator/PtyLine.h"
 #include "kxd/SerialLine.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ TEST(SerialLineOnPty, EverySettingTakesHoldAlsoWhenRepeated) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE("step " + std::to_string(i));
         EXPECT_TRUE(line->Configure(steps[i].baud, steps[i].parity));
-        const auto far = ReadTerminalLine(terminal.Master());
+        const auto far = sim::emulator::ReadPtyLine(terminal.Master());
         ASSERT_TRUE(far);
         EXPECT_EQ(far->baud, steps[i].baud);
         EXPECT_EQ(far->parity, steps[i].parity);

@@ -30,7 +30,7 @@ struct Traced {
 // The lines of one endpoint; any line of it that is not of the trace's form fails the test.
 Traced ReadTrace(const std::string& path, const std::string& endpoint) {
     const std::regex form(
-        R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (TX|RX) (.*):((?: [0-9A-F]{2})+))");
+        R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d (TX|RX) (.*):((?: [0-9A-F]{2})+))");
     Traced traced;
     std::ifstream file(path);
     for (std::string line; std::getline(file, line);) {

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Unpacks the archives of scripts/package into a fresh folder whose name has Czech letters and
 # a blank, as a technician would, and checks there that the Linux folder runs on its own: the
-# program starts (offscreen) with Debian's Qt plug-in, reaches its message loop and stays in
-# it until it is ended, its main window is shown with its caption on a virtual X screen,
-# ostrevan-cli --help runs, ostrevan-cli identify reaches the emulator of the folder over UDP
-# 127.0.0.1, the manual page and the completion come from the tool. For both archives: their
-# names carry the version of src/app/Version.h, SHA256SUMS names both and holds, and no file
-# carries debugging information or refers to the build tree.
+# program starts through its launcher (offscreen, in its own folder) with Debian's Qt plug-in,
+# reaches its message loop and stays in it until it is ended, its main window is shown with
+# its caption on a virtual X screen, ostrevan-cli --help runs, ostrevan-cli identify reaches
+# the emulator of the folder over UDP 127.0.0.1, the manual page and the completion come from
+# the tool. For both archives: their names carry the version of src/app/Version.h, SHA256SUMS
+# names both and holds, and no file carries debugging information or refers to the build
+# tree.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 package=$root/build/package
@@ -42,7 +43,7 @@ windows=$here/$windows_name
 
 for file in Ostrevan ostrevan-cli ostrevan-emulator KXDCOM.DLL KXD204.DLL KXD310.DLL KXD320.DLL \
     KXD330.DLL KXDMCOM.DLL KXD340Q.DLL Ostrevan_Napoveda.pdf CTIMNE.TXT ostrevan.desktop \
-    ostrevan.png nainstalovat-do-nabidky.sh ostrevan-cli.1 ostrevan-cli.bash-completion; do
+    ostrevan.png nainstalovat-do-nabidky.sh ostrevan.sh ostrevan-cli.1 ostrevan-cli.bash-completion; do
     [ -f "$linux/$file" ] || fail "$file missing from the Linux archive"
 done
 [ -f "$windows/Ostrevan/Ostrevan.exe" ] || fail "Ostrevan/Ostrevan.exe missing from the zip"
@@ -82,6 +83,22 @@ grep -q "^Použití: ostrevan-cli" "$work/help.txt" || fail "ostrevan-cli --help
 grep -q '^\.SH "PŘÍKAZY"' "$linux/ostrevan-cli.1" || fail "manual page without its commands"
 grep -qF -- '\-\-udp\-timeout MS' "$linux/ostrevan-cli.1" || fail "manual page without the options"
 grep -qF "\"Ostrevan $version\"" "$linux/ostrevan-cli.1" || fail "manual page without the version $version"
+# Its files and environment are those the user documentation names: every KXD_ variable there
+# is in the page's PROSTŘEDÍ, every one of the page in the documentation, and both files of
+# SOUBORY are in the README.
+man_section() {
+    sed -n "/^\.SH \"$1\"/,/^\.SH/p" "$linux/ostrevan-cli.1"
+}
+documented=$(cat "$root/README.md" "$root"/docs/{cli,serial-linux,emulator}.md |
+    grep -oE 'KXD_[A-Z_]+' | sed 's/^KXD_COM$/KXD_COMn/' | sort -u)
+in_page=$(man_section "PROSTŘEDÍ" | grep -oE 'KXD_[A-Z_]+' | sed 's/^KXD_COM$/KXD_COMn/' | sort -u)
+[ -n "$in_page" ] && [ "$documented" = "$in_page" ] ||
+    fail "manual page PROSTŘEDÍ ($(echo $in_page)) and the documentation ($(echo $documented)) differ"
+for file in Ostrevan.ini KXDPORTS.INI; do
+    man_section "SOUBORY" | grep -q "^  $file " || fail "manual page SOUBORY without $file"
+    grep -qF "$file" "$root/README.md" || fail "README without $file"
+done
+man_section "PŘÍKLADY" | grep -q '^  ostrevan\\-cli ' || fail "manual page without PŘÍKLADY"
 complete_words() {
     bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _ostrevan_cli
              echo "${COMPREPLY[*]}"' _ "$linux/ostrevan-cli.bash-completion" "$@"
@@ -96,15 +113,18 @@ entry=$work/data/applications/ostrevan.desktop
 grep -qxF "Exec=\"$linux/Ostrevan\"" "$entry" || fail "desktop entry: $(grep '^Exec=' "$entry")"
 grep -qxF "Path=$linux" "$entry" || fail "desktop entry: $(grep '^Path=' "$entry")"
 cmp -s "$linux/ostrevan.png" "$work/data/icons/hicolor/256x256/apps/ostrevan.png" || fail "icon not installed"
+desktop-file-validate "$entry" >"$work/desktop.txt" 2>&1 && [ ! -s "$work/desktop.txt" ] ||
+    fail "desktop-file-validate: $(cat "$work/desktop.txt")"
 
 # identify against the folder's own emulator, over UDP on 127.0.0.1.
 check_identify "$linux/ostrevan-emulator" "$linux/ostrevan-cli"
 
-# The program with Debian's offscreen plug-in. It keeps running in its main window until it
-# is ended: once its main thread waits in the message loop (poll or ppoll, system calls 7 and
-# 271 of x86-64), which it enters only after the main window has been made, it is ended, and
-# it must end by that signal.
-(cd "$work" && QT_QPA_PLATFORM=offscreen QT_DEBUG_PLUGINS=1 exec "$linux/Ostrevan" \
+# The program through its launcher, from another folder, with Debian's offscreen plug-in. It
+# keeps running in its main window until it is ended: once its main thread waits in the
+# message loop (poll or ppoll, system calls 7 and 271 of x86-64), which it enters only after
+# the main window has been made, it is ended, and it must end by that signal. The launcher
+# leaves it in its own folder.
+(cd "$work" && QT_QPA_PLATFORM=offscreen QT_DEBUG_PLUGINS=1 exec "$linux/ostrevan.sh" \
     >"$work/program.txt" 2>&1) &
 program_pid=$!
 background_pids+=("$program_pid")
@@ -120,6 +140,8 @@ done
 if ! waits_for_messages "$program_pid"; then
     fail "the program never waited in its message loop: $(tail -20 "$work/program.txt")"
 else
+    [ "$(readlink "/proc/$program_pid/cwd")" = "$linux" ] ||
+        fail "ostrevan.sh left the program in $(readlink "/proc/$program_pid/cwd")"
     kill -TERM "$program_pid"
     program_end=0
     wait "$program_pid" || program_end=$?

@@ -1,5 +1,6 @@
 #include "wire/FrameCodec.h"
 #include "wire/LanDatagram.h"
+#include "wire/LineTiming.h"
 #include "wire/ModbusRtu.h"
 #include "wire/Torlink2.h"
 
@@ -216,6 +217,29 @@ TEST(LanDatagram, HeaderCarriesSequenceAndRateBigEndian) {
     EXPECT_EQ(bytes[4], 0xC2);
     EXPECT_EQ(lan::Decode(bytes), datagram);
     EXPECT_FALSE(lan::Decode(std::span(bytes).first(5)).has_value());
+}
+
+} // namespace
+} // namespace ostrevan::wire
+
+namespace ostrevan::wire {
+namespace {
+
+// 3.5 characters of 11 bits (Modbus RTU) or 10 bits (Torlink-2), rounded up to a microsecond;
+// a fixed 1.75 ms above 19200 Bd.
+TEST(LineTiming, SilenceIsThreeAndAHalfCharactersAndFixedAbove19200Bd) {
+    struct Case {
+        std::uint32_t baud;
+        Protocol protocol;
+        long long micros;
+    };
+    for (const Case& c :
+         {Case{1200, Protocol::ModbusRtu, 32084}, Case{9600, Protocol::ModbusRtu, 4011},
+          Case{19200, Protocol::ModbusRtu, 2006}, Case{38400, Protocol::ModbusRtu, 1750},
+          Case{115200, Protocol::ModbusRtu, 1750}, Case{600, Protocol::Torlink2, 58334},
+          Case{9600, Protocol::Torlink2, 3646}, Case{57600, Protocol::Torlink2, 1750}}) {
+        EXPECT_EQ(FrameSilence(c.baud, c.protocol).count(), c.micros) << c.baud;
+    }
 }
 
 } // namespace

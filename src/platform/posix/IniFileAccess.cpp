@@ -240,4 +240,55 @@ bool RewriteRegularFile(const std::string& path,
            current.Close();
 }
 
+ReadProblem WhyUnreadable(const std::string& path, std::size_t maxBytes) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | kOpenFlags));
+    if (!fd) {
+        const int error = errno;
+        return {error == EACCES || error == EPERM ? ReadFailure::Denied : ReadFailure::SystemError,
+                error};
+    }
+    struct stat status {};
+    if (::fstat(fd.Get(), &status) != 0) {
+        return {ReadFailure::SystemError, errno};
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return {ReadFailure::NotAFile, 0};
+    }
+    if (status.st_size < 0 || static_cast<std::size_t>(status.st_size) > maxBytes) {
+        return {ReadFailure::TooLarge, 0};
+    }
+    return {ReadFailure::SystemError, EIO}; // a read that failed, or a file that changed since
+}
+
+bool EntryExists(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+// The effective user's rights, as the open and the rename of a save will meet them: a folder
+// or file made read-only by its permissions, an ACL, a read-only mount or the immutable flag.
+bool FolderTakesNewFile(const std::string& folder) {
+    struct stat status {};
+    return !folder.empty() && ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool MayRewriteInPlace(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+bool MakeFolders(const std::string& folder) {
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
+         slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    struct stat status {};
+    return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 } // namespace ostrevan::inifile

@@ -318,4 +318,97 @@ bool RewriteRegularFile(const std::string& path,
     return true;
 }
 
+ReadProblem WhyUnreadable(const std::string& path, std::size_t maxBytes) {
+    const std::wstring wide = Widen(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return {ReadFailure::NotAFile, 0}; // opening a folder would fail as "access denied"
+    }
+    const UniqueHandle file(OpenExisting(wide, GENERIC_READ));
+    if (!file) {
+        const DWORD error = GetLastError();
+        const ReadFailure failure =
+            error == ERROR_ACCESS_DENIED ? ReadFailure::Denied
+            : error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION
+                ? ReadFailure::InUse
+                : ReadFailure::SystemError;
+        return {failure, static_cast<int>(error)};
+    }
+    LARGE_INTEGER size{};
+    if (GetFileType(file.Get()) != FILE_TYPE_DISK) {
+        return {ReadFailure::NotAFile, 0};
+    }
+    if (GetFileSizeEx(file.Get(), &size) == 0) {
+        return {ReadFailure::SystemError, static_cast<int>(GetLastError())};
+    }
+    if (size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) > maxBytes) {
+        return {ReadFailure::TooLarge, 0};
+    }
+    return {ReadFailure::SystemError, ERROR_READ_FAULT};
+}
+
+bool EntryExists(const std::string& path) {
+    return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES ||
+           !IsMissing(GetLastError());
+}
+
+// Windows has no question that answers this for every reason a creation can fail (an ACL, a
+// write-protected medium, a share's own rights): a hidden file is made there and deleted
+// again by its own close.
+bool FolderTakesNewFile(const std::string& folder) {
+    const DWORD attributes = GetFileAttributesW(Widen(folder).c_str());
+    if (folder.empty() || attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return false;
+    }
+    const std::wstring base = Widen(folder) + L".ostrevan-probe-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring probe = base + UniqueSuffix();
+        const HANDLE file = CreateFileW(
+            probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// Opened for writing as a save would open it; the read-only attribute refuses it as a save
+// does (ReadOpenedFile), also where Wine run by root would open it all the same.
+bool MayRewriteInPlace(const std::string& path) {
+    const UniqueHandle file(OpenExisting(Widen(path), GENERIC_READ | GENERIC_WRITE));
+    BY_HANDLE_FILE_INFORMATION info{};
+    return file && GetFileType(file.Get()) == FILE_TYPE_DISK &&
+           GetFileInformationByHandle(file.Get(), &info) != 0 &&
+           (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
+}
+
+bool MakeFolders(const std::string& folder) {
+    const std::wstring wide = Widen(folder);
+    // Past the drive (C:\) or the share (\\server\share\): those are never made here.
+    std::size_t start = wide.size() > 2 && wide[1] == L':' ? 3 : 0;
+    if (wide.rfind(L"\\\\", 0) == 0) {
+        const std::size_t share = wide.find(L'\\', 2);
+        const std::size_t shareEnd =
+            share == std::wstring::npos ? std::wstring::npos : wide.find(L'\\', share + 1);
+        start = shareEnd == std::wstring::npos ? wide.size() : shareEnd + 1;
+    }
+    for (std::size_t separator = wide.find_first_of(L"\\/", start); separator != std::wstring::npos;
+         separator = wide.find_first_of(L"\\/", separator + 1)) {
+        const std::wstring part = wide.substr(0, separator);
+        if (!part.empty() && CreateDirectoryW(part.c_str(), nullptr) == 0 &&
+            GetLastError() != ERROR_ALREADY_EXISTS) {
+            return false;
+        }
+    }
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 } // namespace ostrevan::inifile

@@ -7,6 +7,8 @@
 #include "module/Module.h"
 #include "support/TempFolder.h"
 #include "transaction/Commands.h"
+#include "wire/ModbusRtu.h"
+#include "wire/Torlink2.h"
 
 #include <algorithm>
 #include <array>
@@ -140,6 +142,53 @@ TEST_F(EmulatorProgram, DropsEveryNthReply) {
     const auto next = udp.Exchange(Identify(2));
     ASSERT_TRUE(next);
     EXPECT_EQ(Text(*next), "3.00");
+}
+
+// Two requests in one write: the second comes before the reply to the first has gone out,
+// and the strict module ignores it; a request after the silence is answered again.
+TEST_F(EmulatorProgram, StrictModuleIgnoresARequestThatFollowsItsReplyTooSoon) {
+    struct Case {
+        Protocol protocol;
+        std::vector<std::string> args;
+        std::string wants; // 3.5 characters at 1200 Bd
+    };
+    for (const auto& [protocol, args, wants] :
+         {Case{Protocol::Torlink2, {"--strict", "--rate", "1200"}, "29167 us"},
+          Case{Protocol::ModbusRtu,
+               {"--strict", "--rate", "1200", "--protocol", "modbus", "--parity", "none"},
+               "32084 us"}}) {
+        Start(args);
+        PtyClient pty(process_->PtyPath(), 1200, LineParity::None);
+        ASSERT_TRUE(pty.Ok());
+        const auto frame = [protocol = protocol](std::uint8_t param) {
+            return protocol == Protocol::Torlink2 ? torlink2::EncodeRequest(Identify(param), param)
+                                                  : modbus::EncodeRequest(Identify(param));
+        };
+        std::vector<std::uint8_t> both = frame(0);
+        const std::vector<std::uint8_t> second = frame(1);
+        both.insert(both.end(), second.begin(), second.end());
+        EXPECT_FALSE(pty.Transfer(both, protocol).empty()) << process_->Output();
+        EXPECT_FALSE(LogLine("param 0x01 data 00 00 00 00 00").empty()) << process_->Output();
+        EXPECT_NE(process_->Output().find(", strict module wants " + wants), std::string::npos)
+            << process_->Output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the silence at 1200 Bd
+        EXPECT_FALSE(pty.Transfer(frame(2), protocol).empty()) << process_->Output();
+        ASSERT_TRUE(process_->Stop(SIGTERM)) << process_->Output();
+        process_.reset();
+    }
+}
+
+// The adapter pulled out: at the second request the pty closes unanswered, and the client's
+// end reads its end; UDP goes on.
+TEST_F(EmulatorProgram, HangsUpThePtyAtTheChosenRequest) {
+    Start({"--hang-up-after", "2"});
+    PtyClient pty(process_->PtyPath(), 9600, LineParity::None);
+    ASSERT_TRUE(pty.Ok());
+    EXPECT_TRUE(pty.ExchangeTorlink2(Identify(0)));
+    EXPECT_FALSE(pty.ExchangeTorlink2(Identify(1)));
+    EXPECT_FALSE(LogLine("pty closed (--hang-up-after)").empty()) << process_->Output();
+    UdpClient udp(process_->UdpPort());
+    EXPECT_TRUE(udp.Exchange(Identify(2)));
 }
 
 // The standard frame in, the standard reply out, and an exception for a frame of a count
@@ -462,6 +511,7 @@ TEST_F(EmulatorProgram, RefusesBadOptions) {
                                                  {"--fail", "0x66=0"},
                                                  {"--drop-share", "1.5"},
                                                  {"--parity", "mark"},
+                                                 {"--hang-up-after", "0"},
                                                  {"--bogus"}}) {
         std::string error;
         auto process = EmulatorProcess::Start(OSTREVAN_EMULATOR_PROGRAM, args, dir_, error);

@@ -1,5 +1,6 @@
 #include "WireClients.h"
 
+#include "emulator/PtyLine.h"
 #include "wire/FrameSplitter.h"
 #include "wire/LanDatagram.h"
 #include "wire/ModbusRtu.h"
@@ -19,29 +20,6 @@
 
 namespace ostrevan::sim::emulator::testing {
 namespace {
-
-speed_t SpeedOf(std::uint32_t baud) {
-    switch (baud) {
-    case 600:
-        return B600;
-    case 1200:
-        return B1200;
-    case 2400:
-        return B2400;
-    case 4800:
-        return B4800;
-    case 19200:
-        return B19200;
-    case 38400:
-        return B38400;
-    case 57600:
-        return B57600;
-    case 115200:
-        return B115200;
-    default:
-        return B9600;
-    }
-}
 
 int Remaining(std::chrono::steady_clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -126,7 +104,7 @@ bool PtyClient::SetLine(std::uint32_t baud, LineParity parity) {
         return false;
     }
     cfmakeraw(&line);
-    cfsetspeed(&line, SpeedOf(baud));
+    cfsetspeed(&line, SpeedOfBaud(baud));
     line.c_cflag &= ~static_cast<tcflag_t>(PARENB | PARODD);
     line.c_iflag &= ~static_cast<tcflag_t>(INPCK | IGNPAR);
     if (parity != LineParity::None) {
@@ -142,7 +120,7 @@ bool PtyClient::SetLine(std::uint32_t baud, LineParity parity) {
     // changed nothing else; so the result is judged by reading the settings back.
     tcsetattr(fd_, TCSANOW, &line);
     termios now{};
-    return tcgetattr(fd_, &now) == 0 && cfgetospeed(&now) == SpeedOf(baud) &&
+    return tcgetattr(fd_, &now) == 0 && cfgetospeed(&now) == SpeedOfBaud(baud) &&
            (now.c_cflag & PARODD) == (line.c_cflag & PARODD) &&
            (now.c_iflag & INPCK) == (line.c_iflag & INPCK) && tcflush(fd_, TCIOFLUSH) == 0;
 }

@@ -37,12 +37,9 @@ std::string HostPathArgument() {
 class StartedProgram {
 public:
     explicit StartedProgram(const std::filesystem::path& program) {
-        std::wstring commandLine = L"\"" + program.wstring() + L"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                           program.parent_path().wstring().c_str(), &startup, &info_)) {
-            CloseHandle(info_.hThread);
+        if (!StartWithTheTest(L"\"" + program.wstring() + L"\"", program.parent_path(), info_,
+                              error_)) {
+            info_ = {};
         }
     }
     ~StartedProgram() {
@@ -57,6 +54,7 @@ public:
     StartedProgram& operator=(const StartedProgram&) = delete;
 
     bool Started() const { return info_.hProcess != nullptr; }
+    const std::string& Error() const { return error_; }
     DWORD Id() const { return info_.dwProcessId; }
     // The exit code, or nothing when the program still runs after the limit.
     std::optional<DWORD> WaitForExit() const {
@@ -71,6 +69,7 @@ public:
 
 private:
     PROCESS_INFORMATION info_{};
+    std::string error_;
 };
 
 } // namespace
@@ -82,7 +81,7 @@ int main() {
     }
     const StartedProgram program(FromHostPath(hostPath));
     if (!program.Started()) {
-        return Fail("cannot start " + hostPath + ": error " + std::to_string(GetLastError()));
+        return Fail("cannot start " + hostPath + ": " + program.Error());
     }
     const HWND main = WaitForForm(program.Id(), kMainWindowName);
     if (main == nullptr) {

@@ -1,17 +1,22 @@
 #include "Controls.h"
 
+#include "ThreadProbe.h"
+#include "WindowFinder.h"
+#include "WindowProbeProtocol.h"
+
 #include <commctrl.h>
+
+#include <optional>
+#include <sstream>
 
 namespace ostrevan::wingui {
 
 namespace {
 
-constexpr UINT kAnswerMs = 5000;
-
 bool Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& answer) {
     DWORD_PTR result = 0;
-    if (SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kAnswerMs,
-                            &result) == 0) {
+    if (SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, kAnswerMs, &result) ==
+        0) {
         return false;
     }
     answer = static_cast<LRESULT>(result);
@@ -23,43 +28,31 @@ LRESULT AskOr(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT f
     return Ask(window, message, wParam, lParam, answer) ? answer : fallback;
 }
 
-// A block of memory in the process that owns a window, freed with this object.
-class RemoteBuffer {
-public:
-    RemoteBuffer(HWND window, std::size_t size) : size_(size) {
-        DWORD processId = 0;
-        GetWindowThreadProcessId(window, &processId);
-        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
-                               processId);
-        if (process_ != nullptr) {
-            address_ =
-                VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-        }
-    }
-    ~RemoteBuffer() {
-        if (address_ != nullptr) {
-            VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
-        }
-        if (process_ != nullptr) {
-            CloseHandle(process_);
-        }
-    }
-    RemoteBuffer(const RemoteBuffer&) = delete;
-    RemoteBuffer& operator=(const RemoteBuffer&) = delete;
-
-    bool Usable() const { return address_ != nullptr; }
-    LPARAM Address() const { return reinterpret_cast<LPARAM>(address_); }
-    bool Read(void* into, std::size_t size) const {
-        SIZE_T done = 0;
-        return size <= size_ && ReadProcessMemory(process_, address_, into, size, &done) != 0 &&
-               done == size;
-    }
-
-private:
-    HANDLE process_ = nullptr;
-    void* address_ = nullptr;
-    std::size_t size_;
+// The bar's panels as the window probe reads them on the program's thread: right edge and
+// text of each, or nothing when the program did not answer.
+struct Panel {
+    int edge;
+    std::wstring text;
 };
+
+std::optional<std::vector<Panel>> StatusBarPanels(HWND bar) {
+    std::string problem;
+    ThreadProbe* probe = ThreadProbe::For(bar, problem);
+    const auto answer = probe != nullptr ? probe->Ask(bar, kStatusBarProbeMessage) : std::nullopt;
+    if (!answer) {
+        return std::nullopt;
+    }
+    std::vector<Panel> panels;
+    std::wistringstream lines(*answer);
+    for (std::wstring line; std::getline(lines, line);) {
+        const auto tab = line.find(L'\t');
+        if (tab == std::wstring::npos) {
+            return std::nullopt;
+        }
+        panels.push_back({std::stoi(line.substr(0, tab)), line.substr(tab + 1)});
+    }
+    return panels;
+}
 
 } // namespace
 
@@ -110,36 +103,21 @@ bool ChooseComboItem(HWND combo, int index) {
 }
 
 std::vector<int> StatusBarEdges(HWND bar) {
-    const LRESULT count = AskOr(bar, SB_GETPARTS, 0, 0, 0);
-    if (count <= 0) {
-        return {};
-    }
-    std::vector<int> edges(static_cast<std::size_t>(count));
-    RemoteBuffer remote(bar, edges.size() * sizeof(int));
-    LRESULT answer = 0;
-    if (!remote.Usable() ||
-        !Ask(bar, SB_GETPARTS, static_cast<WPARAM>(count), remote.Address(), answer) ||
-        !remote.Read(edges.data(), edges.size() * sizeof(int))) {
-        return {};
+    std::vector<int> edges;
+    for (const Panel& panel : StatusBarPanels(bar).value_or(std::vector<Panel>{})) {
+        edges.push_back(panel.edge);
     }
     return edges;
 }
 
 std::vector<std::wstring> StatusBarTexts(HWND bar) {
+    const auto panels = StatusBarPanels(bar);
+    if (!panels) {
+        return {L"(unreadable)"};
+    }
     std::vector<std::wstring> texts;
-    const LRESULT count = AskOr(bar, SB_GETPARTS, 0, 0, 0);
-    for (LRESULT part = 0; part < count; ++part) {
-        const auto length = LOWORD(AskOr(bar, SB_GETTEXTLENGTHW, part, 0, 0));
-        std::wstring text(length + 1u, L'\0');
-        RemoteBuffer remote(bar, text.size() * sizeof(wchar_t));
-        LRESULT answer = 0;
-        if (!remote.Usable() || !Ask(bar, SB_GETTEXTW, part, remote.Address(), answer) ||
-            !remote.Read(text.data(), text.size() * sizeof(wchar_t))) {
-            texts.emplace_back(L"(unreadable)");
-            continue;
-        }
-        text.resize(length);
-        texts.push_back(text);
+    for (const Panel& panel : *panels) {
+        texts.push_back(panel.text);
     }
     return texts;
 }

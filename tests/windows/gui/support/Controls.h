@@ -1,6 +1,7 @@
 // Reading the program's controls and acting on them as the operator would, from another
-// process. Messages that carry pointers the system does not marshal (the status bar's) go
-// through memory allocated in the program's process.
+// process. What the system does not carry across processes (the status bar's panels, which
+// answer only into memory of the program's own process) the window probe reads on the
+// program's thread (ThreadProbe.h). A question waits for a busy program (kAnswerMs).
 #pragma once
 
 #include <windows.h>
@@ -23,7 +24,9 @@ bool TypeText(HWND edit, const std::wstring& text);
 bool ChooseComboItem(HWND combo, int index);
 
 // Right edges of the panels in client coordinates (-1: up to the bar's right end).
+// Empty when the program did not answer.
 std::vector<int> StatusBarEdges(HWND bar);
+// {"(unreadable)"} when the program did not answer.
 std::vector<std::wstring> StatusBarTexts(HWND bar);
 
 } // namespace ostrevan::wingui

@@ -1,14 +1,13 @@
 #include "MenuReader.h"
 
-#include "MenuProbeProtocol.h"
+#include "ThreadProbe.h"
+#include "WindowProbeProtocol.h"
 
 #include <sstream>
 
 namespace ostrevan::wingui {
 
 namespace {
-
-constexpr UINT kAnswerMs = 5000;
 
 std::vector<MenuEntry> Parse(const std::wstring& text) {
     std::vector<MenuEntry> entries;
@@ -34,55 +33,14 @@ std::vector<MenuEntry> Parse(const std::wstring& text) {
 } // namespace
 
 MenuReader::MenuReader(HWND window) : window_(window) {
-    library_ = LoadLibraryW(kProbeLibrary);
-    if (library_ == nullptr) {
-        problem_ = "cannot load the menu probe library";
-        return;
-    }
-    auto* hook = reinterpret_cast<HOOKPROC>(
-        reinterpret_cast<void*>(GetProcAddress(library_, kProbeHookName)));
-    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
-    hook_ = hook != nullptr ? SetWindowsHookExW(WH_CALLWNDPROC, hook, library_, thread) : nullptr;
-    if (hook_ == nullptr) {
-        problem_ =
-            "cannot hook the menu probe into the program: error " + std::to_string(GetLastError());
-    }
-}
-
-MenuReader::~MenuReader() {
-    if (hook_ != nullptr) {
-        UnhookWindowsHookEx(hook_);
-    }
-    if (library_ != nullptr) {
-        FreeLibrary(library_);
-    }
+    probe_ = ThreadProbe::For(window, problem_);
 }
 
 std::vector<MenuEntry> MenuReader::Entries() {
-    if (hook_ == nullptr) {
+    if (probe_ == nullptr) {
         return {};
     }
-    static unsigned long next = 0;
-    const unsigned long process = GetCurrentProcessId();
-    const unsigned long request = ++next;
-    HANDLE mapping =
-        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kProbeMappingBytes,
-                           ProbeMappingName(process, request).c_str());
-    if (mapping == nullptr) {
-        return {};
-    }
-    std::wstring text;
-    DWORD_PTR ignored = 0;
-    if (SendMessageTimeoutW(window_, RegisterWindowMessageW(kProbeMessage),
-                            static_cast<WPARAM>(process), static_cast<LPARAM>(request),
-                            SMTO_ABORTIFHUNG, kAnswerMs, &ignored) != 0) {
-        if (const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, kProbeMappingBytes)) {
-            text = static_cast<const wchar_t*>(view);
-            UnmapViewOfFile(view);
-        }
-    }
-    CloseHandle(mapping);
-    return Parse(text);
+    return Parse(probe_->Ask(window_, kMenuProbeMessage).value_or(L""));
 }
 
 std::vector<std::wstring> MenuReader::BarCaptions() {

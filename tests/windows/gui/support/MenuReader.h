@@ -1,6 +1,7 @@
 // The menu of a form window in another process, by caption path ("&Nastavení", "Adresa,
-// rychlost"), and choosing an item as the operator does: WM_COMMAND with its identifier,
-// posted, because the command may open a modal dialog.
+// rychlost"), read by the window probe on the program's thread (ThreadProbe.h), and choosing an
+// item as the operator does: WM_COMMAND with its identifier, posted, because the command may
+// open a modal dialog.
 #pragma once
 
 #include <windows.h>
@@ -19,15 +20,14 @@ struct MenuEntry {
     bool RightJustified() const { return (type & MFT_RIGHTJUSTIFY) != 0; }
 };
 
+class ThreadProbe;
+
 class MenuReader {
 public:
     // Hooks the probe library into the thread of the window; Usable() says whether it worked.
     explicit MenuReader(HWND window);
-    ~MenuReader();
-    MenuReader(const MenuReader&) = delete;
-    MenuReader& operator=(const MenuReader&) = delete;
 
-    bool Usable() const { return hook_ != nullptr; }
+    bool Usable() const { return probe_ != nullptr; }
     const std::string& Problem() const { return problem_; }
 
     // Every item, depth first; empty when the window has no menu or the probe did not answer.
@@ -40,8 +40,7 @@ public:
 
 private:
     HWND window_;
-    HMODULE library_ = nullptr;
-    HHOOK hook_ = nullptr;
+    ThreadProbe* probe_ = nullptr;
     std::string problem_;
 };
 

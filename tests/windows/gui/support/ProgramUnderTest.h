@@ -42,6 +42,13 @@ private:
     DWORD processId_ = 0;
 };
 
+// Starts a program with its command line and working folder as a technician would, as part of
+// the test process: it lies in a job that ends it when the test process ends, however that
+// ends (even killed), and its standard handles lead to NUL, so that nothing it keeps open
+// holds up whoever reads the test's output. False with the reason in error.
+bool StartWithTheTest(std::wstring commandLine, const std::filesystem::path& folder,
+                      PROCESS_INFORMATION& info, std::string& error);
+
 // The folder of the running test program, where the build puts Ostrevan.exe and the libraries.
 std::filesystem::path BuildOutputFolder();
 

@@ -1,5 +1,7 @@
 #include "ScreenCapture.h"
 
+#include "WindowFinder.h"
+
 #include "support/WaitUntil.h"
 
 #include <fstream>
@@ -7,8 +9,6 @@
 namespace ostrevan::wingui {
 
 namespace {
-
-constexpr UINT kAnswerMs = 5000;
 
 testsupport::RgbImage ReadScreen(const RECT& area) {
     testsupport::RgbImage image{area.right - area.left, area.bottom - area.top, {}};
@@ -54,7 +54,7 @@ testsupport::RgbImage CaptureWindow(HWND window) {
     RedrawWindow(window, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kAnswerMs, &ignored);
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kAnswerMs, &ignored);
     RECT area{};
     if (!GetWindowRect(window, &area)) {
         return {};

@@ -9,7 +9,6 @@ namespace ostrevan::wingui {
 
 namespace {
 
-constexpr UINT kAnswerMs = 5000;
 // Each look goes through every window of the session and asks the program for texts.
 constexpr std::chrono::milliseconds kPollInterval{50};
 
@@ -85,14 +84,13 @@ std::string Utf8(const std::wstring& text) {
 
 std::wstring WindowText(HWND window) {
     DWORD_PTR length = 0;
-    if (SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kAnswerMs, &length) ==
-        0) {
+    if (SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kAnswerMs, &length) == 0) {
         return {};
     }
     std::wstring text(length + 1, L'\0');
     DWORD_PTR copied = 0;
     if (SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                            SMTO_ABORTIFHUNG, kAnswerMs, &copied) == 0) {
+                            SMTO_NORMAL, kAnswerMs, &copied) == 0) {
         return {};
     }
     text.resize(copied);

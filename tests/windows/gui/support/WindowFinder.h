@@ -13,6 +13,10 @@
 namespace ostrevan::wingui {
 
 inline constexpr std::chrono::milliseconds kWindowWait{20000};
+// How long one question to the program's windows may wait for its answer. Generous, and
+// without giving up on a program that looks hung: a program busy for seconds (an exchange, a
+// start where 32-bit Wine runs through qemu) still answers.
+inline constexpr UINT kAnswerMs = 30000;
 
 // The model component's name the window carries; empty without one.
 std::wstring ComponentName(HWND window);
