@@ -254,13 +254,16 @@ TEST_F(CliTest, TracePrintsTheRequestAndReplyOfEachExchangeBesideValidJson) {
     EXPECT_NE(run.Err.find(" ms\n"), std::string::npos) << run.Err;
 }
 
-// Milliseconds since midnight of the time zone "XST-9:30", nine and a half hours ahead of UTC.
-long MillisOfDayAheadOfUtc(std::chrono::system_clock::time_point when) {
+// The moment a trace line names: its local date and time with milliseconds, less its offset
+// from UTC.
+std::chrono::system_clock::time_point TracedMoment(const std::smatch& parts) {
     using namespace std::chrono;
-    constexpr long kDay = 24L * 3600 * 1000;
-    const long sinceEpoch = static_cast<long>(
-        duration_cast<milliseconds>((when + hours(9) + minutes(30)).time_since_epoch()).count());
-    return sinceEpoch % kDay;
+    const auto number = [&parts](int index) { return std::stoi(parts[index]); };
+    const sys_days date = year(number(1)) / month(static_cast<unsigned>(number(2))) /
+                          day(static_cast<unsigned>(number(3)));
+    const minutes offset = (parts[8] == "-" ? -1 : 1) * (hours(number(9)) + minutes(number(10)));
+    return date + hours(number(4)) + minutes(number(5)) + seconds(number(6)) +
+           milliseconds(number(7)) - offset;
 }
 
 struct TraceCase {
@@ -272,14 +275,14 @@ struct TraceCase {
     std::string Reply; // after "odpověď" on the first line
 };
 
-// One line per exchange, in the order sent: the local time of day with milliseconds, the
-// request's slots, the status, the reply's five data bytes or "-" when it failed, and the
-// milliseconds the exchange took.
-TEST_F(CliTest, TraceGivesEachExchangeALineWithTheLocalTimeOfDay) {
+// One line per exchange, in the order sent: the local date and time with milliseconds and
+// the offset from UTC, the request's slots, the status, the reply's five data bytes or "-"
+// when it failed, and the milliseconds the exchange took.
+TEST_F(CliTest, TraceGivesEachExchangeALineWithItsLocalTime) {
     StartEmulator({"--protocol", "modbus", "--address", "3", "--no-udp"});
     const std::regex line(
-        R"(trace (\d\d):(\d\d):(\d\d)\.(\d\d\d) dotaz( [0-9A-F]{2}){12} \| stav (\d+) \| )"
-        R"(odpověď(( [0-9A-F]{2}){5}| -) \| \d+\.\d ms)");
+        R"(trace (\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)\.(\d{3})([+-])(\d\d):(\d\d) )"
+        R"(dotaz( [0-9A-F]{2}){12} \| stav (\d+) \| odpověď(( [0-9A-F]{2}){5}| -) \| \d+\.\d ms)");
     const std::vector<TraceCase> cases{
         {"the module answers", "3", "03", kOk, 3, " 00 51 56 2D 38"},
         {"no module at the address", "4", "04", kConnection, 1, " -"},
@@ -308,19 +311,17 @@ TEST_F(CliTest, TraceGivesEachExchangeALineWithTheLocalTimeOfDay) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             std::smatch parts;
             ASSERT_TRUE(std::regex_match(lines[i], parts, line)) << c.Name << "\n" << lines[i];
-            const long shown =
-                ((std::stol(parts[1]) * 60 + std::stol(parts[2])) * 60 + std::stol(parts[3])) *
-                    1000 +
-                std::stol(parts[4]);
-            const long earliest = MillisOfDayAheadOfUtc(before);
-            const long latest = MillisOfDayAheadOfUtc(after);
-            // Around midnight the day turns between the two.
-            if (earliest <= latest) {
-                EXPECT_GE(shown, earliest) << c.Name << "\n" << lines[i];
-                EXPECT_LE(shown, latest) << c.Name << "\n" << lines[i];
-            }
+            // Local time, nine and a half hours ahead of UTC, and the moment of the exchange.
+            EXPECT_EQ(parts[8].str() + parts[9].str() + ":" + parts[10].str(), "+09:30")
+                << c.Name << "\n"
+                << lines[i];
+            const auto moment = TracedMoment(parts);
+            EXPECT_GE(moment, std::chrono::floor<std::chrono::milliseconds>(before))
+                << c.Name << "\n"
+                << lines[i];
+            EXPECT_LE(moment, after) << c.Name << "\n" << lines[i];
             // The status: 0, or 1 for the time-out of the one that went unanswered.
-            EXPECT_EQ(parts[6], c.ExitCode == kOk ? "0" : "1") << c.Name << "\n" << lines[i];
+            EXPECT_EQ(parts[12], c.ExitCode == kOk ? "0" : "1") << c.Name << "\n" << lines[i];
         }
         // The identification's parameters 0, 1 and 2 in turn.
         for (std::size_t i = 0; i < lines.size(); ++i) {
