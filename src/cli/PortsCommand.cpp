@@ -1,6 +1,6 @@
 // ostrevan-cli ports: the serial devices of this computer and the COM number that opens each,
 // read the way the serial libraries beside the tool read it. Opens no device.
-#include "cli/Command.h"
+#include "cli/PortsCommand.h"
 #include "cli/TerminalText.h"
 #include "data/IniFileAccess.h"
 #include "kxd/SerialPortList.h"
@@ -93,9 +93,13 @@ const char* StateText(inifile::ReadResult state) {
 } // namespace
 
 int RunPorts(const CommandContext& context) {
+    return RunPortsIn(context, kxd::DeviceFolders{});
+}
+
+int RunPortsIn(const CommandContext& context, const kxd::DeviceFolders& folders) {
     const std::string folder = platform::ExecutableFolder();
     const std::vector<std::string> mapFolders = kxd::MapFolders(folder);
-    const auto entries = kxd::ListSerialPorts(mapFolders);
+    const auto entries = kxd::ListSerialPorts(mapFolders, folders);
     const std::string mapFile = folder + std::string(kxd::kPortMapFileName);
     const std::vector<MapFileState> mapFiles = MapFileStates(mapFolders);
     if (context.Options.Json) {

@@ -5,10 +5,12 @@
 #include "CliProcess.h"
 #include "emulator/EmulatorProcess.h"
 #include "support/TempFolder.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <map>
@@ -93,6 +95,17 @@ protected:
 
     // Requests the emulator has seen so far.
     std::size_t Requests() const { return Count("REQ "); }
+
+    // Waits until the emulator has printed its line for every request answered so far. It
+    // prints them right after the replies, so a tool that has ended may be ahead of its log;
+    // a command given on the emulator's input now comes back after them ("clear FN" changes
+    // nothing in a module whose FN is not set).
+    bool LogSettled() {
+        const std::size_t before = Count("CMD clear FN");
+        return emulator_->SendLine("clear FN") &&
+               testsupport::WaitUntil([&] { return Count("CMD clear FN") > before; },
+                                      std::chrono::seconds(30));
+    }
 
     // What the emulator made of each request so far whose description (the part in brackets,
     // "write item 63 = 33", "set outputs 0x80000001") begins with `kind`, in the order seen.

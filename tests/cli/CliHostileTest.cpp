@@ -107,6 +107,7 @@ TEST_F(CliHostileTest, HostileInputIsRefusedBeforeAnythingIsSentAndTheJsonParses
         const json result = Parse(run);
         EXPECT_EQ(result["exit_code"], c.ExitCode) << c.Name;
         EXPECT_FALSE(result["error"].get<std::string>().empty()) << c.Name;
+        ASSERT_TRUE(LogSettled()) << Log();
         EXPECT_EQ(Requests(), requestsBefore) << c.Name << "\n" << Log();
     }
     EXPECT_EQ(Count("write item"), 0U) << Log();
@@ -176,9 +177,13 @@ TEST_F(CliHostileTest, ASignalStopsADelayedWriteAfterTheItemsWrittenSoFar) {
         ASSERT_GE(written.size(), 2U) << run.Out;
         ASSERT_LT(written.size(), kWriteOrder.size()) << run.Out;
         EXPECT_TRUE(std::equal(written.begin(), written.end(), kWriteOrder.begin())) << run.Out;
-        // Nothing after the item the stop came in reached the module.
-        const std::string next = "write item " + std::to_string(kWriteOrder[written.size() + 1]);
-        EXPECT_EQ(logOfThisRun().find(next), std::string::npos) << Log();
+        // Nothing after the item the stop came in (which may have gone out unverified)
+        // reached the module.
+        ASSERT_TRUE(LogSettled()) << Log();
+        for (std::size_t later = written.size() + 1; later < kWriteOrder.size(); ++later) {
+            const std::string item = "(write item " + std::to_string(kWriteOrder[later]) + " =";
+            EXPECT_EQ(logOfThisRun().find(item), std::string::npos) << item << "\n" << Log();
+        }
     }
 }
 

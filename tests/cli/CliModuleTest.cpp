@@ -123,6 +123,7 @@ TEST_F(CliTest, AProfileWrittenReadsBackTheSame) {
     const CliRun write = Run(args);
     ASSERT_EQ(write.ExitCode, kOk) << write.Out << write.Err << Log();
     EXPECT_EQ(Parse(write)["written"], json::parse("[63,62,60,59,32,35,38,41,34,37,40,43,52]"));
+    ASSERT_TRUE(LogSettled()) << Log();
     // The values as the module stores them: 19200 Bd is rate code 5, odd parity 1, Modbus RTU
     // 1; the words byte by byte from DOUT0-DOUT7 up.
     EXPECT_EQ(
@@ -166,8 +167,21 @@ TEST_F(CliTest, AFailingItemStopsTheWriteAndIsNamed) {
     EXPECT_EQ(result["item_name"], "negace DOUT8-DOUT15");
     EXPECT_EQ(result["module_status"], 21);
     EXPECT_EQ(result["written"], json::parse("[63,62,60,59,32,35,38,41,34]"));
-    // Nothing after the failing item reached the module.
-    EXPECT_EQ(Log().find("(write item 40)"), std::string::npos) << Log();
+    ASSERT_TRUE(LogSettled()) << Log();
+    // Nothing after the failing item reached the module: the refused write of 37 is the last
+    // write it saw, and no read-back of 37 followed it.
+    EXPECT_EQ(
+        Described("write item"),
+        (std::vector<std::string>{"write item 63 = 33", "write item 62 = 5", "write item 60 = 1",
+                                  "write item 59 = 1", "write item 32 = 1", "write item 35 = 0",
+                                  "write item 38 = 0", "write item 41 = 128", "write item 34 = 241",
+                                  "write item 37 = 0"}))
+        << Log();
+    EXPECT_EQ(Described("read item"),
+              (std::vector<std::string>{"read item 63", "read item 62", "read item 60",
+                                        "read item 59", "read item 32", "read item 35",
+                                        "read item 38", "read item 41", "read item 34"}))
+        << Log();
 
     // For people: the item's number and name and the module's words.
     args = Lan("1", "9600");
@@ -182,12 +196,13 @@ TEST_F(CliTest, ExitCodesTellTheKindsOfFailureApart) {
     WriteProfile("line.ini", kProfile);
     WriteProfile("unknown.ini", "[komunikace]\nadresa=5\nrychlost=19200\nbarva=modrá\n");
     WriteProfile("range.ini", "[vystupy]\ndoba_platnosti=300\n");
-    const auto lan = [this](std::vector<std::string> tail) {
-        std::vector<std::string> args = Lan("1", "9600");
+    const auto lanAt = [this](const std::string& address, std::vector<std::string> tail) {
+        std::vector<std::string> args = Lan(address, "9600");
         args.insert(args.end(), tail.begin(), tail.end());
         args.push_back("--json");
         return args;
     };
+    const auto lan = [&lanAt](std::vector<std::string> tail) { return lanAt("1", tail); };
     struct Case {
         const char* Name;
         std::vector<std::string> Args;
@@ -198,18 +213,15 @@ TEST_F(CliTest, ExitCodesTellTheKindsOfFailureApart) {
         {"unknown profile key", lan({"config", "write", folder_ / "unknown.ini"}), kBadInput},
         {"value out of range", lan({"config", "write", folder_ / "range.ini"}), kBadInput},
         {"bad output word", lan({"outputs", "set", "0x1FFFFFFFF"}), kBadInput},
-        {"no module at the address", Lan("2", "9600"), kConnection},
+        {"no module at the address", lanAt("2", {"--udp-timeout", "1000", "identify"}),
+         kConnection},
         {"module refuses the status read", lan({"status"}), kModuleError},
         {"read-back differs", lan({"config", "write", folder_ / "line.ini"}), kReadBack},
         {"module answers", lan({"outputs", "set", "0x80000001"}), kOk},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args = c.Args;
-        if (std::string(c.Name) == "no module at the address") {
-            args.insert(args.end(), {"--udp-timeout", "1000", "identify", "--json"});
-        }
         const std::size_t requestsBefore = Requests();
-        const CliRun run = Run(args);
+        const CliRun run = Run(c.Args);
         EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Name << "\n" << run.Out << run.Err;
         const json result = Parse(run);
         EXPECT_EQ(result["exit_code"], c.ExitCode) << c.Name;
@@ -219,6 +231,7 @@ TEST_F(CliTest, ExitCodesTellTheKindsOfFailureApart) {
         }
         if (c.ExitCode == kBadInput) {
             // Refused before anything was sent.
+            ASSERT_TRUE(LogSettled()) << Log();
             EXPECT_EQ(Requests(), requestsBefore) << c.Name << "\n" << Log();
         }
         if (c.ExitCode == kReadBack) {
@@ -230,6 +243,7 @@ TEST_F(CliTest, ExitCodesTellTheKindsOfFailureApart) {
         }
     }
     // The output word went out as the module's bytes: D1 0, then DOUT0-DOUT7 first.
+    ASSERT_TRUE(LogSettled()) << Log();
     const std::vector<std::string> sets = Described("set outputs");
     EXPECT_EQ(sets, std::vector<std::string>{"set outputs 0x80000001"}) << Log();
     EXPECT_EQ(Count("cmd 0x01 param 0x40 data 00 01 00 00 80"), 1U) << Log();
@@ -328,6 +342,7 @@ TEST_F(CliTest, RunningOneWritesOneOutputFurtherEachStep) {
     const CliRun run = Run(args);
     ASSERT_EQ(run.ExitCode, kOk) << run.Out << run.Err;
     EXPECT_EQ(Parse(run)["steps"], 3);
+    ASSERT_TRUE(LogSettled()) << Log();
     const std::string log = Log();
     const std::size_t first = log.find("param 0x40 data 00 01 00 00 00");
     const std::size_t second = log.find("param 0x40 data 00 02 00 00 00");
@@ -352,6 +367,7 @@ TEST_F(CliTest, RunningOneGoesOnAfterAFailedStepAndEndsWithExitCode4) {
     EXPECT_FALSE(result["interrupted"].get<bool>()) << run.Out;
     EXPECT_FALSE(result["ok"].get<bool>()) << run.Out;
     // The step after the failed one still went out.
+    ASSERT_TRUE(LogSettled()) << Log();
     EXPECT_EQ(Described("set outputs"),
               (std::vector<std::string>{"set outputs 0x00000001", "set outputs 0x00000002",
                                         "set outputs 0x00000004"}))

@@ -6,6 +6,7 @@
 #include "cli/Profile.h"
 #include "cli/Scan.h"
 #include "data/IniFile.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/TempFolder.h"
 #include "wire/ModbusRtu.h"
 #include "wire/Torlink2.h"
@@ -313,6 +314,9 @@ struct OverrideCase {
 };
 
 TEST(CliConnection, OptionsOverrideTheSettingsFileInterface) {
+    // --device sets KXD_COM3 in this process: unset at the start, as it was afterwards.
+    testsupport::ScopedEnvironmentVariable com3("KXD_COM3");
+    com3.Clear();
     // A settings file with the LAN converter on loopback, written as the program writes it.
     testsupport::TempFolder folder("ostrevan-cli-settings");
     const std::string path = folder / "Ostrevan.ini";

@@ -126,8 +126,15 @@ public:
 // missing file and cannot be written, and stays what it was.
 TEST_F(IniFileTest, OnlyARegularFileWithinTheSizeBoundIsReadOrReplaced) {
     const HangGuard guard;
-    const std::string device = folder_ + "/null-device";
-    const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+    // Root makes a device node of its own, which a faulty write could replace without harm;
+    // anyone else links to the system's null device, which only root could replace.
+    std::string device = folder_ + "/null-device";
+    const bool ownDevice = ::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+    if (!ownDevice) {
+        ASSERT_NE(::geteuid(), 0U) << "root could make no device node: " << std::strerror(errno);
+        device = "/dev/null";
+    }
+    ASSERT_TRUE(std::filesystem::is_character_file(device)) << device;
     const struct {
         const char* name;
         std::function<void(const std::string&)> make;
@@ -137,21 +144,14 @@ TEST_F(IniFileTest, OnlyARegularFileWithinTheSizeBoundIsReadOrReplaced) {
          [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
         {"link to a character device",
          [&](const std::string& path) { std::filesystem::create_symlink(device, path); }},
-        {"larger than any settings file",
+        {"one byte over 16 MiB",
          [](const std::string& path) {
              WriteBytes(path, "[A]\r\nx=1\r\n");
-             std::filesystem::resize_file(path, inifile::kMaxIniFileBytes + 1);
+             std::filesystem::resize_file(path, (std::size_t{16} << 20) + 1);
          }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (std::string(c.name) == "link to a character device" && !haveDevice) {
-            // Only root makes device nodes; without root no device could be replaced either.
-            if (::geteuid() == 0) {
-                ADD_FAILURE() << "no device node could be made";
-            }
-            continue;
-        }
         std::filesystem::remove(iniPath_);
         c.make(iniPath_);
         const auto kind = std::filesystem::symlink_status(iniPath_).type();
@@ -176,9 +176,20 @@ TEST_F(IniFileTest, OnlyARegularFileWithinTheSizeBoundIsReadOrReplaced) {
         }
         EXPECT_EQ(FolderEntries(folder_), entries) << "a write left a stray file";
     }
-    if (haveDevice) {
-        EXPECT_TRUE(std::filesystem::is_character_file(device));
-    }
+    EXPECT_TRUE(std::filesystem::is_character_file(device));
+}
+
+// A settings file of exactly 16 MiB is still one: read and rewritten.
+TEST_F(IniFileTest, AFileOfExactly16MiBIsReadAndRewritten) {
+    constexpr std::size_t kSixteenMiB = std::size_t{16} << 20;
+    const std::string head = "[A]\r\nx=1\r\n;";
+    WriteBytes(iniPath_, head + std::string(kSixteenMiB - head.size() - 2, 'c') + "\r\n");
+    ASSERT_EQ(std::filesystem::file_size(iniPath_), kSixteenMiB);
+    IniFile ini(iniPath_);
+    EXPECT_EQ(ini.ReadString("A", "x", "<fallback>"), "1");
+    ini.WriteString("A", "x", "2");
+    EXPECT_EQ(IniFile(iniPath_).ReadString("A", "x", "<fallback>"), "2");
+    EXPECT_EQ(std::filesystem::file_size(iniPath_), kSixteenMiB);
 }
 
 // A full disk in the middle of an in-place rewrite would cut the file; the space is reserved
@@ -204,9 +215,16 @@ TEST_F(IniFileTest, FullDiskLeavesAFileRewrittenInPlaceWhole) {
 
 constexpr const char* kLeftoverInfix = ".ostrevan-save-";
 
-void MakeOld(const std::string& path) {
-    const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+// Last changed that many minutes ago.
+void Age(const std::string& path, int minutes) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - minutes * 60, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// A leftover is old after ten minutes: one of 11 minutes goes, one of 9 may belong to a save
+// running now.
+void MakeOld(const std::string& path) {
+    Age(path, 11);
 }
 
 // A kill between the new file and its rename leaves that file behind under a name of our
@@ -235,7 +253,7 @@ TEST_F(IniFileTest, LeftoversOfAKilledWriteAreRemovedByALaterOne) {
     EXPECT_EQ(leftover.substr(0, prefix.size()), prefix);
     EXPECT_EQ(leftover.size(), prefix.size() + 6);
 
-    // Things a sweep must leave alone, all old enough.
+    // Things a sweep must leave alone, all old enough but the young one.
     const std::string pattern = prefix + "Ab12Cd";
     std::vector<std::string> kept = {
         "Ostrevan.ini.k3J9aQ",                                // no name of ours
@@ -261,7 +279,9 @@ TEST_F(IniFileTest, LeftoversOfAKilledWriteAreRemovedByALaterOne) {
         if (name == prefix + "Nobody") {
             ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
         }
-        if (name != prefix + "Young1") {
+        if (name == prefix + "Young1") {
+            Age(path, 9);
+        } else {
             MakeOld(path);
         }
     }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -110,8 +111,9 @@ TEST(IniFileWindows, SettingsFileLiesBesideTheExecutableWhateverTheCurrentFolder
 TEST(IniFileWindows, OnlyARegularFileWithinTheSizeBoundIsReadOrReplaced) {
     const TempFolder temporary;
     const std::string big = temporary.Path() + "\\big.ini";
+    constexpr std::uintmax_t kOverSixteenMiB = (std::uintmax_t{16} << 20) + 1;
     WriteBytes(U8(big), "[A]\r\nx=1\r\n");
-    fs::resize_file(U8(big), inifile::kMaxIniFileBytes + 1);
+    fs::resize_file(U8(big), kOverSixteenMiB);
     const std::string folder = temporary.Path() + "\\folder.ini";
     fs::create_directory(U8(folder));
     // Named for this process: two test runs at once must not meet in one pipe.
@@ -129,7 +131,7 @@ TEST(IniFileWindows, OnlyARegularFileWithinTheSizeBoundIsReadOrReplaced) {
         EXPECT_EQ(IniFile(path).ReadString("A", "x", "default"), "default");
     }
     CloseHandle(pipe);
-    EXPECT_EQ(fs::file_size(U8(big)), inifile::kMaxIniFileBytes + 1);
+    EXPECT_EQ(fs::file_size(U8(big)), kOverSixteenMiB);
     EXPECT_TRUE(fs::is_directory(U8(folder)));
     EXPECT_EQ(FolderEntries(U8(temporary.Path())),
               (std::vector<std::string>{"big.ini", "folder.ini"}));

@@ -1,6 +1,6 @@
 // The communication settings dialog on the headless backend, connected through the recording
 // fake COM library to the tests' fake module; the operator can act while the dialog lets
-// pending messages run.
+// pending messages run. Its pauses are seen, not waited for.
 #pragma once
 
 #include "FakeComConnection.h"
@@ -9,6 +9,7 @@
 #include "data/Dekl.h"
 #include "dialogs/NastavAdr.h"
 #include "driver/KXDxxx.h"
+#include "platform/SleepSeam.h"
 #include "support/HeadlessApplication.h"
 
 #include <gtest/gtest.h>
@@ -32,17 +33,26 @@ public: // the rows of case tables act on the fixture
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ConnectFakeCom(data, kModuleAddress));
         data.FirmwareVersion = 300;
+        onRequest = [this](const RequestSeen& request) {
+            timeline.push_back("send " + std::to_string(request.Command) + " " +
+                               std::to_string(request.Data[1]));
+        };
         Attach();
         backend.OnProcessMessages = [this] {
             requestsAtMessageRun.push_back(requests.size());
+            timeline.push_back("messages");
             if (duringMessages) {
                 duringMessages();
             }
         };
+        platform::SetSleepObserverForTests([this](std::uint32_t milliseconds) {
+            timeline.push_back("pause " + std::to_string(milliseconds));
+        });
         Open();
     }
 
     void TearDown() override {
+        platform::SetSleepObserverForTests(nullptr);
         Detach();
         backend.OnProcessMessages = nullptr;
         form.reset();
@@ -68,6 +78,8 @@ public: // the rows of case tables act on the fixture
     std::function<void()> duringMessages;
     // How many requests had been sent at each run of pending messages.
     std::vector<std::size_t> requestsAtMessageRun;
+    // Each request ("send <Command> <item>"), run of pending messages and pause, in order.
+    std::vector<std::string> timeline;
 };
 
 } // namespace ostrevan::dialogtest

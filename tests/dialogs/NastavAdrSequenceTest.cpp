@@ -66,6 +66,25 @@ TEST_F(NastavAdrTest, WriteSendsEachItemAndReadsItBackChangingNothingInTheProgra
     EXPECT_TRUE(form->Visible());
 }
 
+// A read pauses 1 ms after each of its first three items, once the pending messages have run;
+// a write never pauses.
+TEST_F(NastavAdrTest, ReadPausesAfterEachOfTheFirstThreeItemsAndWriteNever) {
+    form->Button2->Click();
+    EXPECT_EQ(timeline, (std::vector<std::string>{
+                            "send 102 63", "messages", "pause 1", "send 102 62", "messages",
+                            "pause 1", "send 102 60", "messages", "pause 1", "send 102 59"}));
+
+    timeline.clear();
+    form->Button1->Click();
+    std::vector<std::string> expected;
+    for (const char* item : {"63", "62", "60", "59"}) {
+        expected.insert(expected.end(), {std::string("send 103 ") + item, "messages",
+                                         std::string("send 102 ") + item, "messages"});
+    }
+    expected.pop_back(); // no messages after the last item
+    EXPECT_EQ(timeline, expected);
+}
+
 TEST_F(NastavAdrTest, ParityIsWrittenFromItsListAlsoWhileTheListIsDisabled) {
     form->ComboBox3->SetItemIndex(1);
     ASSERT_FALSE(form->ComboBox3->Enabled());

@@ -5,9 +5,11 @@
 
 #include "kxd/ErrorTexts.h"
 #include "kxd/SerialBackend.h"
+#include "platform/DynamicLibrary.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <fstream>
 #include <memory>
@@ -304,15 +306,77 @@ TEST_F(ComDriverTest, ModbusGuardHoldsBackOnlyTheAddressThatTimedOut) {
     EXPECT_TRUE(module.WaitForFramesHeard(heard + 1)) << "sent once the line was quiet";
 }
 
+// The guard lasts as long as the time-out of the exchange that timed out: a line that is quiet
+// for a quarter of it between two bytes of noise still holds the address back.
+TEST_F(ComDriverTest, ModbusGuardLastsAsLongAsTheTimeOut) {
+    constexpr std::uint32_t kTimeOutMs = 1000;
+    constexpr std::uint8_t kSilentAddress = 9;
+    PtyModule module(ModbusModule(3, 2));
+    Point(16, module);
+    DriverSession session(kModbusCom);
+    ASSERT_EQ(session.Init(Port(16)), 0);
+    ASSERT_EQ(session.SetConfig(9600, kTimeOutMs, 0), 0);
+    EXPECT_EQ(session.Send(kSilentAddress, command::kIdentify, 0).status, code::kTimeout);
+    ASSERT_TRUE(module.WaitForFramesHeard(1));
+
+    module.StartNoise(std::chrono::milliseconds(kTimeOutMs / 4));
+    const int heard = module.FramesHeard();
+    const Outcome held = session.Send(kSilentAddress, command::kIdentify, 0);
+    EXPECT_EQ(held.status, code::kNoValidFrame) << "the line never fell quiet for long enough";
+    EXPECT_EQ(module.FramesHeard(), heard) << "nothing went out to the guarded address";
+    module.StopNoise();
+}
+
+// The library, held by the test as well, so that it stays loaded between two connections as
+// it does while any program holds it.
+class HeldLibrary {
+public:
+    explicit HeldLibrary(const char* name) : library_(platform::LoadLibraryByName(name)) {}
+    ~HeldLibrary() {
+        if (library_ != nullptr) {
+            platform::UnloadLibrary(library_);
+        }
+    }
+    HeldLibrary(const HeldLibrary&) = delete;
+    HeldLibrary& operator=(const HeldLibrary&) = delete;
+    bool Loaded() const { return library_ != nullptr; }
+
+private:
+    platform::LibraryHandle library_;
+};
+
+// The guard belongs to the connection, not to the library or the line: after a time-out, the
+// next connection on the same line sends to that address at once, noise or not.
+TEST_F(ComDriverTest, ModbusNewConnectionStartsWithoutAGuard) {
+    constexpr std::uint8_t kSilentAddress = 9;
+    const HeldLibrary held("KXDMCOM.DLL");
+    ASSERT_TRUE(held.Loaded());
+    PtyModule module(ModbusModule(3, 2));
+    Point(17, module);
+    {
+        DriverSession first(kModbusCom);
+        ASSERT_EQ(first.Init(Port(17)), 0);
+        ASSERT_EQ(first.SetConfig(9600, kMustTimeOutMs, 0), 0);
+        EXPECT_EQ(first.Send(kSilentAddress, command::kIdentify, 0).status, code::kTimeout);
+        ASSERT_TRUE(module.WaitForFramesHeard(1));
+    }
+    DriverSession second(kModbusCom);
+    ASSERT_EQ(second.Init(Port(17)), 0);
+    ASSERT_EQ(second.SetConfig(9600, kMustTimeOutMs, 0), 0);
+    module.StartNoise(); // a guard would never see this line quiet
+    EXPECT_EQ(second.Send(kSilentAddress, command::kIdentify, 0).status, code::kNoValidFrame)
+        << "the noise came, and no reply";
+    EXPECT_TRUE(module.WaitForFramesHeard(2)) << "the request went out";
+    module.StopNoise();
+}
+
 TEST(ModbusExceptions, EachStandardExceptionHasACodeAndTextOfItsOwn) {
+    // The library's codes as the program and the terminal tool number them.
     const std::vector<std::tuple<std::uint8_t, int, std::string>> exceptions{
-        {0x01, code::kModbusIllegalFunction, "Modbus: nepodporovaná funkce"},
-        {0x02, code::kModbusIllegalAddress, "Modbus: nepřípustná adresa dat"},
-        {0x03, code::kModbusIllegalData, "Modbus: chybná data požadavku"},
-        {0x04, code::kModbusDeviceFailure, "Modbus: porucha modulu"},
-        {0x06, code::kModbusDeviceBusy, "Modbus: modul je zaneprázdněn"},
-        {0x05, code::kModbusException, "Modbus: modul vrátil výjimku"},
-        {0x0B, code::kModbusException, "Modbus: modul vrátil výjimku"},
+        {0x01, 14, "Modbus: nepodporovaná funkce"},  {0x02, 27, "Modbus: nepřípustná adresa dat"},
+        {0x03, 15, "Modbus: chybná data požadavku"}, {0x04, 28, "Modbus: porucha modulu"},
+        {0x06, 29, "Modbus: modul je zaneprázdněn"}, {0x05, 16, "Modbus: modul vrátil výjimku"},
+        {0x0B, 16, "Modbus: modul vrátil výjimku"},
     };
     const auto wording = kxd::WordingFor("KXDMCOM");
     for (const auto& [exception, result, text] : exceptions) {

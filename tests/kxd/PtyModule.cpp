@@ -9,6 +9,7 @@
 
 #include "support/WaitUntil.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <poll.h>
@@ -98,15 +99,24 @@ void PtyModule::Run() {
                                  {Protocol::Torlink2, Protocol::ModbusRtu});
     std::array<std::uint8_t, 256> chunk{};
     std::chrono::steady_clock::time_point started{};
+    auto nextNoise = std::chrono::steady_clock::now();
     while (!stop_ && !hungUp_) {
+        int waitMs = 20;
         if (noise_) {
-            const std::uint8_t zero = 0;
-            if (::write(master_, &zero, 1) != 1) {
-                ++failedWrites_;
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= nextNoise) {
+                const std::uint8_t zero = 0;
+                if (::write(master_, &zero, 1) != 1) {
+                    ++failedWrites_;
+                }
+                nextNoise = now + std::chrono::milliseconds(noiseEveryMs_);
             }
+            const auto untilNext =
+                std::chrono::duration_cast<std::chrono::milliseconds>(nextNoise - now).count();
+            waitMs = static_cast<int>(std::clamp<long long>(untilNext, 1, waitMs));
         }
         pollfd waiter{master_, POLLIN, 0};
-        if (::poll(&waiter, 1, noise_ ? 5 : 20) <= 0 || (waiter.revents & POLLIN) == 0) {
+        if (::poll(&waiter, 1, waitMs) <= 0 || (waiter.revents & POLLIN) == 0) {
             continue;
         }
         // A request starts with the read that brings its first byte.

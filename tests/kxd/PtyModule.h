@@ -57,8 +57,11 @@ public:
     // reply is ignored, as a strict module does; Ignored counts them.
     void BeStrict() { strict_ = true; }
     int Ignored() const { return ignored_; }
-    // Zero bytes on the line every few milliseconds, until StopNoise.
-    void StartNoise() { noise_ = true; }
+    // A zero byte on the line every `every` (a few milliseconds unless told), until StopNoise.
+    void StartNoise(std::chrono::milliseconds every = std::chrono::milliseconds(5)) {
+        noiseEveryMs_ = static_cast<int>(every.count());
+        noise_ = true;
+    }
     void StopNoise() { noise_ = false; }
     // The last frame heard, as it came.
     std::vector<std::uint8_t> LastHeard() const;
@@ -81,6 +84,7 @@ private:
     std::vector<std::uint8_t> late_;
     std::vector<std::uint8_t> lastHeard_;
     std::atomic<bool> noise_{false};
+    std::atomic<int> noiseEveryMs_{5};
     std::atomic<bool> strict_{false};
     std::atomic<bool> hungUp_{false};
     std::atomic<int> ignored_{0};

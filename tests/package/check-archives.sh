@@ -1,26 +1,45 @@
 #!/usr/bin/env bash
 # Unpacks the archives of scripts/package into a fresh folder whose name has Czech letters and
 # a blank, as a technician would, and checks there that the Linux folder runs on its own: the
-# program starts through its launcher (offscreen, in its own folder) with Debian's Qt plug-in
-# and stays up, its main window is shown
-# with its caption on a virtual X screen, ostrevan-cli --help
-# runs, ostrevan-cli identify reaches the emulator of the folder over UDP 127.0.0.1, the
-# manual page and the completion come from the tool. For both archives: no file carries
-# debugging information or refers to the build tree, and SHA256SUMS holds.
+# program starts through its launcher (offscreen, in its own folder) with Debian's Qt plug-in,
+# reaches its message loop and stays in it until it is ended, its main window is shown with
+# its caption on a virtual X screen, ostrevan-cli --help runs, ostrevan-cli identify reaches
+# the emulator of the folder over UDP 127.0.0.1, the manual page and the completion come from
+# the tool. For both archives: their names carry the version of src/app/Version.h, SHA256SUMS
+# names both and holds, and no file carries debugging information or refers to the build
+# tree.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 package=$root/build/package
 # shellcheck source=tests/package/checks.sh
 source "$root/tests/package/checks.sh"
 
-(cd "$package" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS"
+# The version as the program's version record has it, its first three numbers.
+version=$(sed -nE 's/^#define OSTREVAN_VERSION_NUMBERS ([0-9]+), *([0-9]+), *([0-9]+),.*/\1.\2.\3/p' \
+    "$root/src/app/Version.h")
+[ -n "$version" ] || fail "no version in src/app/Version.h"
+linux_name=ostrevan-$version-linux-x86_64
+windows_name=Ostrevan-$version-win32
+# SHA256SUMS names each archive of this version once, and every other file handed out too.
+summed=$(awk '{ sub(/^\*/, "", $2); print $2 }' "$package/SHA256SUMS")
+for archive in "$linux_name.tar.gz" "$windows_name.zip"; do
+    [ -f "$package/$archive" ] || fail "no $archive (the version of src/app/Version.h) in build/package"
+    [ "$(grep -cxF "$archive" <<<"$summed")" -eq 1 ] || fail "SHA256SUMS does not name $archive once"
+done
+for file in "$package"/*; do
+    name=${file##*/}
+    [ "$name" = SHA256SUMS ] || grep -qxF "$name" <<<"$summed" || fail "SHA256SUMS does not cover $name"
+done
+(cd "$package" && sha256sum --quiet --strict -c SHA256SUMS) || fail "SHA256SUMS"
 
 here="$work/Zkouška balíčku"
 mkdir -p "$here"
-tar -xzf "$package"/ostrevan-*-linux-x86_64.tar.gz -C "$here"
-linux=$(echo "$here"/ostrevan-*-linux-x86_64)
-unzip -q "$package"/Ostrevan-*-win32.zip -d "$here"
-windows=$(echo "$here"/Ostrevan-*-win32)
+tar -xzf "$package/$linux_name.tar.gz" -C "$here"
+linux=$here/$linux_name
+unzip -q "$package/$windows_name.zip" -d "$here"
+windows=$here/$windows_name
+[ -d "$linux" ] || fail "the Linux archive does not unpack into $linux_name"
+[ -d "$windows" ] || fail "the Windows archive does not unpack into $windows_name"
 
 for file in Ostrevan ostrevan-cli ostrevan-emulator KXDCOM.DLL KXD204.DLL KXD310.DLL KXD320.DLL \
     KXD330.DLL KXDMCOM.DLL KXD340Q.DLL Ostrevan_Napoveda.pdf CTIMNE.TXT ostrevan.desktop \
@@ -63,6 +82,7 @@ done < <(find "$here" -type f -print0)
 grep -q "^Použití: ostrevan-cli" "$work/help.txt" || fail "ostrevan-cli --help: $(head -3 "$work/help.txt")"
 grep -q '^\.SH "PŘÍKAZY"' "$linux/ostrevan-cli.1" || fail "manual page without its commands"
 grep -qF -- '\-\-udp\-timeout MS' "$linux/ostrevan-cli.1" || fail "manual page without the options"
+grep -qF "\"Ostrevan $version\"" "$linux/ostrevan-cli.1" || fail "manual page without the version $version"
 # Its files and environment are those the user documentation names: every KXD_ variable there
 # is in the page's PROSTŘEDÍ, every one of the page in the documentation, and both files of
 # SOUBORY are in the README.
@@ -99,26 +119,37 @@ desktop-file-validate "$entry" >"$work/desktop.txt" 2>&1 && [ ! -s "$work/deskto
 # identify against the folder's own emulator, over UDP on 127.0.0.1.
 check_identify "$linux/ostrevan-emulator" "$linux/ostrevan-cli"
 
-# The program through its launcher, from another folder, with Debian's offscreen plug-in; it
-# keeps running in its main window until it is ended, so it is ended once its window is up (or
-# it has stopped of itself). The launcher leaves it in its own folder.
+# The program through its launcher, from another folder, with Debian's offscreen plug-in. It
+# keeps running in its main window until it is ended: once its main thread waits in the
+# message loop (poll or ppoll, system calls 7 and 271 of x86-64), which it enters only after
+# the main window has been made, it is ended, and it must end by that signal. The launcher
+# leaves it in its own folder.
 (cd "$work" && QT_QPA_PLATFORM=offscreen QT_DEBUG_PLUGINS=1 exec "$linux/ostrevan.sh" \
     >"$work/program.txt" 2>&1) &
 program_pid=$!
 background_pids+=("$program_pid")
+waits_for_messages() {
+    local call
+    read -r call _ <"/proc/$1/syscall" 2>/dev/null && { [ "$call" = 7 ] || [ "$call" = 271 ]; }
+}
 for _ in $(seq 1200); do
     kill -0 "$program_pid" 2>/dev/null || break
-    grep -q 'libqoffscreen.so" loaded library' "$work/program.txt" && break
+    waits_for_messages "$program_pid" && break
     sleep 0.1
 done
-sleep 2 # a program that fails to make its window ends right after its plug-in has loaded
-if ! kill -0 "$program_pid" 2>/dev/null; then
-    fail "the program ended at start: $(tail -20 "$work/program.txt")"
+if ! waits_for_messages "$program_pid"; then
+    fail "the program never waited in its message loop: $(tail -20 "$work/program.txt")"
+else
+    [ "$(readlink "/proc/$program_pid/cwd")" = "$linux" ] ||
+        fail "ostrevan.sh left the program in $(readlink "/proc/$program_pid/cwd")"
+    kill -TERM "$program_pid"
+    program_end=0
+    wait "$program_pid" || program_end=$?
+    [ "$program_end" -eq $((128 + 15)) ] ||
+        fail "the program ended with $program_end, not by the signal that ended it: $(tail -20 "$work/program.txt")"
 fi
 grep -q '"/usr/lib/.*/qt6/plugins/platforms/libqoffscreen.so" loaded library' "$work/program.txt" ||
     fail "the offscreen plug-in did not come from Debian's Qt: $(tail -20 "$work/program.txt")"
-[ "$(readlink "/proc/$program_pid/cwd")" = "$linux" ] ||
-    fail "ostrevan.sh left the program in $(readlink "/proc/$program_pid/cwd")"
 
 # The main window on a virtual X screen, as the window system sees it: mapped, with its caption.
 main_window_shown() {

@@ -117,21 +117,39 @@ TEST(Cp1250, WhatHasNoByteBecomesQuestionMark) {
     }
 }
 
+#ifdef _WIN32
+// The system's Unicode lower-case mapping, that of the invariant locale.
+char32_t UnicodeLower(char32_t c) {
+    const auto in = static_cast<wchar_t>(c);
+    wchar_t out = in;
+    LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, &in, 1, &out, 1, nullptr, nullptr, 0);
+    return out;
+}
+#else
+// The C library's wide-character mapping, which is the Unicode one in a UTF-8 locale.
+char32_t UnicodeLower(char32_t c) {
+    return static_cast<char32_t>(std::towlower(static_cast<wint_t>(c)));
+}
+#endif
+
 // The case fold must agree with the Unicode lower-case mapping of every byte that has a
 // lower-case partner inside Windows-1250.
 TEST(Cp1250, LowerCaseFoldAgreesWithUnicode) {
-    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
-        GTEST_SKIP() << "C.UTF-8 locale not available";
-    }
+#ifndef _WIN32
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr) << "the C.UTF-8 locale is missing";
+#endif
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<std::uint8_t>(b);
-        const auto lower =
-            static_cast<char32_t>(std::towlower(static_cast<wint_t>(Cp1250ToUnicode(byte))));
         std::uint8_t expected = byte;
-        UnicodeToCp1250(lower, expected);
+        UnicodeToCp1250(UnicodeLower(Cp1250ToUnicode(byte)), expected);
         EXPECT_EQ(Cp1250ToLower(byte), expected) << "byte 0x" << std::hex << b;
     }
+#ifndef _WIN32
     std::setlocale(LC_CTYPE, "C");
+#endif
+}
+
+TEST(Cp1250, EqualIgnoreCaseFoldsCzechLettersAndComparesLengths) {
     EXPECT_TRUE(EqualIgnoreCaseCp1250(EncodeCp1250("PŘIPOJENÍ"), EncodeCp1250("Připojení")));
     EXPECT_FALSE(EqualIgnoreCaseCp1250(EncodeCp1250("Připojeni"), EncodeCp1250("Připojení")));
     EXPECT_FALSE(EqualIgnoreCaseCp1250("abc", "abcd"));

@@ -4,7 +4,9 @@
 // --in-console: that copy sets the console's code page, as chcp does, and runs the tool with
 // the console as its standard handles. Text written as bytes would be read in the console's
 // code page there (a "ř" of Windows-1250 shows as a "°" under 852); only the console's
-// Unicode path shows the same letters under every code page.
+// Unicode path shows the same letters under every code page. A copy started with
+// --cp1250-bytes instead of the tool writes such bytes itself: the control that shows this
+// console telling the two apart.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -21,6 +23,10 @@ namespace fs = std::filesystem;
 
 constexpr DWORD kRunLimitMs = 60000;
 constexpr const char* kInConsole = "--in-console";
+constexpr const char* kCp1250Bytes = "--cp1250-bytes";
+// "z příkazové řádky" in Windows-1250.
+constexpr char kCp1250Text[] = "z p\xF8\xEDkazov\xE9 \xF8\xE1"
+                               "dky\r\n";
 
 fs::path OwnPath() {
     std::vector<wchar_t> path(32768);
@@ -65,6 +71,22 @@ int RunInsideConsole(UINT codePage, const std::wstring& commandLine) {
     return static_cast<int>(RunToEnd(commandLine, startup, TRUE, 0));
 }
 
+// The copy inside the console writes the bytes of kCp1250Text in the code page, as a program
+// that wrote Windows-1250 bytes would.
+int WriteBytesInsideConsole(UINT codePage) {
+    if (!SetConsoleOutputCP(codePage) || !SetConsoleCP(codePage)) {
+        return 997;
+    }
+    const HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD written = 0;
+    const DWORD length = sizeof kCp1250Text - 1;
+    const bool wrote = WriteFile(console, kCp1250Text, length, &written, nullptr) != 0;
+    CloseHandle(console);
+    return wrote && written == length ? 0 : 996;
+}
+
 struct ConsoleRun {
     DWORD exitCode = 0;
     std::string screen; // UTF-8, terminal sequences and carriage returns removed
@@ -91,8 +113,8 @@ std::string PlainText(const std::string& terminal) {
     return plain;
 }
 
-// ostrevan-cli.exe (beside this program) with the arguments, in a console of the code page.
-ConsoleRun RunInConsole(UINT codePage, const std::wstring& arguments) {
+// A copy of this program in a console of the code page, with `inside` after the code page.
+ConsoleRun RunInConsole(UINT codePage, const std::wstring& inside) {
     HANDLE inputRead = nullptr;
     HANDLE inputWrite = nullptr;
     HANDLE outputRead = nullptr;
@@ -123,10 +145,8 @@ ConsoleRun RunInConsole(UINT codePage, const std::wstring& arguments) {
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.lpAttributeList = list;
-    const fs::path self = OwnPath();
-    const std::wstring tool = L"\"" + (self.parent_path() / L"ostrevan-cli.exe").wstring() + L"\"";
-    const DWORD exitCode = RunToEnd(L"\"" + self.wstring() + L"\" --in-console " +
-                                        std::to_wstring(codePage) + L" " + tool + L" " + arguments,
+    const DWORD exitCode = RunToEnd(L"\"" + OwnPath().wstring() + L"\" --in-console " +
+                                        std::to_wstring(codePage) + L" " + inside,
                                     startup.StartupInfo, FALSE, EXTENDED_STARTUPINFO_PRESENT);
     DeleteProcThreadAttributeList(list);
     ClosePseudoConsole(console); // writes out the rest of the screen and ends the pipe
@@ -140,10 +160,17 @@ ConsoleRun RunInConsole(UINT codePage, const std::wstring& arguments) {
     return run;
 }
 
+// ostrevan-cli.exe (beside this program) with the arguments, in a console of the code page.
+ConsoleRun RunToolInConsole(UINT codePage, const std::wstring& arguments) {
+    const std::wstring tool =
+        L"\"" + (OwnPath().parent_path() / L"ostrevan-cli.exe").wstring() + L"\"";
+    return RunInConsole(codePage, tool + L" " + arguments);
+}
+
 class CliInConsole : public ::testing::TestWithParam<UINT> {};
 
 TEST_P(CliInConsole, HelpReadsTheSameUnderEveryCodePage) {
-    const ConsoleRun run = RunInConsole(GetParam(), L"--help");
+    const ConsoleRun run = RunToolInConsole(GetParam(), L"--help");
     EXPECT_EQ(run.exitCode, 0u) << run.screen;
     EXPECT_NE(run.screen.find("ostrevan-cli: modul QV-815A / QV-817A z příkazové řádky"),
               std::string::npos)
@@ -153,7 +180,7 @@ TEST_P(CliInConsole, HelpReadsTheSameUnderEveryCodePage) {
 }
 
 TEST_P(CliInConsole, AnErrorReadsTheSameUnderEveryCodePage) {
-    const ConsoleRun run = RunInConsole(GetParam(), L"nesmysl");
+    const ConsoleRun run = RunToolInConsole(GetParam(), L"nesmysl");
     EXPECT_EQ(run.exitCode, 2u) << run.screen;
     EXPECT_NE(run.screen.find("ostrevan-cli: Neznámý příkaz \"nesmysl\"."), std::string::npos)
         << run.screen;
@@ -162,10 +189,28 @@ TEST_P(CliInConsole, AnErrorReadsTheSameUnderEveryCodePage) {
 // The Czech consoles' own code page, the American one, the Windows one and UTF-8.
 INSTANTIATE_TEST_SUITE_P(CodePages, CliInConsole, ::testing::Values(852u, 437u, 1250u, 65001u));
 
+// Under 1250 Windows-1250 bytes read right, as Unicode text does; under 852 they read as other
+// letters, which the tests above would see in a tool that wrote bytes.
+TEST(CliInConsoleControl, Windows1250BytesReadRightOnlyUnder1250) {
+    const std::wstring bytes = L"--cp1250-bytes";
+    const ConsoleRun right = RunInConsole(1250, bytes);
+    EXPECT_EQ(right.exitCode, 0u) << right.screen;
+    EXPECT_NE(right.screen.find("z příkazové řádky"), std::string::npos) << right.screen;
+
+    const ConsoleRun wrong = RunInConsole(852, bytes);
+    EXPECT_EQ(wrong.exitCode, 0u) << wrong.screen;
+    EXPECT_EQ(wrong.screen.find("příkazové"), std::string::npos) << wrong.screen;
+    EXPECT_NE(wrong.screen.find("z p°ÝkazovÚ °ßdky"), std::string::npos) << wrong.screen;
+}
+
 } // namespace
 } // namespace ostrevan
 
 int main(int argc, char** argv) {
+    if (argc >= 4 && std::string(argv[1]) == ostrevan::kInConsole &&
+        std::string(argv[3]) == ostrevan::kCp1250Bytes) {
+        return ostrevan::WriteBytesInsideConsole(static_cast<UINT>(std::stoul(argv[2])));
+    }
     if (argc >= 3 && std::string(argv[1]) == ostrevan::kInConsole) {
         // The tool's command line is the rest of this program's, as it was given.
         const std::wstring own = GetCommandLineW();

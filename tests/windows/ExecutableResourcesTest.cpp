@@ -1,7 +1,9 @@
 // The resources of the built Ostrevan.exe, read back the way Windows and Explorer read them:
 // the version record through the version functions, the icon group and the manifest from the
 // file loaded as data. The executables come as arguments: this preset's own, and the 32-bit
-// one when the win32 preset has been built (a 32-bit image's resources read the same way).
+// one of the win32 preset, the program that ships (a 32-bit image's resources read the same
+// way). Both must be there: the 32-bit one is built first (scripts/test builds win32 before
+// win64).
 #include "app/resources/ResourceIds.h"
 
 #include <gtest/gtest.h>
@@ -137,13 +139,17 @@ protected:
         const bool missing =
             GetParam() >= g_executables.size() ||
             GetFileAttributesW(g_executables[GetParam()].c_str()) == INVALID_FILE_ATTRIBUTES;
-        // This preset builds its own program before the test; only the 32-bit one comes
-        // from another preset, which may not have been built.
+        // This preset builds its own program before the test; the 32-bit one comes from
+        // the win32 preset, which has to be built first.
         if (missing && GetParam() == 0) {
             GTEST_FAIL() << "this preset's executable is missing";
         }
         if (missing) {
-            GTEST_SKIP() << "the 32-bit executable has not been built (win32 preset)";
+            GTEST_FAIL() << "the 32-bit executable "
+                         << (GetParam() < g_executables.size() ? ToUtf8(g_executables[GetParam()])
+                                                               : std::string("(not given)"))
+                         << " is missing: build the win32 preset first (cmake --preset win32 && "
+                            "cmake --build --preset win32), as scripts/test does";
         }
         executable_ = g_executables[GetParam()];
     }
