@@ -34,8 +34,9 @@ constexpr std::array<std::uint32_t, kRateCount> kScanOrder{9600, 19200, 38400, 5
                                                            4800, 2400,  1200,  600};
 
 std::string VariantNote(const ScanVariant& variant) {
-    return variant.Protocol == 0 ? "Torlink-2"
-                                 : std::string("Modbus RTU ") + ParityLabel(variant.Parity);
+    const std::string protocol = ProtocolLabel(variant.Protocol);
+    return variant.Protocol == kTorlink2Protocol ? protocol
+                                                 : protocol + " " + ParityLabel(variant.Parity);
 }
 
 bool IsLine(std::uint8_t type) {
