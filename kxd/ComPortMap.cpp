@@ -2,6 +2,7 @@
 
 #include "data/IniFileAccess.h"
 #include "platform/UserFolder.h"
+#include "text/LineText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,23 +10,6 @@
 namespace ostrevan::kxd {
 
 namespace {
-
-constexpr std::string_view kBlanks = " \t";
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF"; // an editor on Windows may start with it
-
-std::string_view Trim(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
-}
-
-std::string_view Unquoted(std::string_view s) {
-    const bool quoted =
-        s.size() >= 2 && s.front() == s.back() && (s.front() == '"' || s.front() == '\'');
-    return quoted ? s.substr(1, s.size() - 2) : s;
-}
 
 // The n of "COMn" in any case; nullopt for any other name or a number out of range.
 std::optional<std::uint32_t> ComNumber(std::string_view name) {
@@ -53,9 +37,7 @@ std::optional<std::uint32_t> ComNumber(std::string_view name) {
 } // namespace
 
 PortMap ParsePortMap(std::string_view text) {
-    if (text.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
-        text.remove_prefix(kUtf8Mark.size());
-    }
+    text = text::AfterUtf8Mark(text).value_or(text); // an editor on Windows may start with it
     PortMap map;
     while (!text.empty()) {
         const std::size_t newline = text.find('\n');
@@ -68,8 +50,8 @@ PortMap ParsePortMap(std::string_view text) {
         if (equals == std::string_view::npos) {
             continue;
         }
-        const auto port = ComNumber(Trim(line.substr(0, equals)));
-        const std::string_view device = Unquoted(Trim(line.substr(equals + 1)));
+        const auto port = ComNumber(text::Trim(line.substr(0, equals)));
+        const std::string_view device = text::Unquoted(text::Trim(line.substr(equals + 1)));
         if (port && !device.empty()) {
             map.emplace(*port, std::string(device)); // the first line for a port stays
         }

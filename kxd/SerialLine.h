@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kxd/WireVocabulary.h"
+#include "platform/OwnedHandle.h"
 
 #include <chrono>
 #include <cstddef>
@@ -19,15 +20,6 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 
 // Modbus RTU keeps every character 11 bits long: two stop bits where there is no parity bit.
 enum class StopBits : std::uint8_t { One, Two };
-
-// A file descriptor on POSIX, a file HANDLE on Windows.
-#ifdef _WIN32
-using LineHandle = void*;
-inline const LineHandle kNoLine = reinterpret_cast<LineHandle>(-1);
-#else
-using LineHandle = int;
-inline constexpr LineHandle kNoLine = -1;
-#endif
 
 // Why a device could not be opened as a serial line.
 enum class LineFault : std::uint8_t {
@@ -47,7 +39,7 @@ struct LineOpenError {
 
 class SerialLine {
 public:
-    SerialLine() = default;
+    SerialLine();
     ~SerialLine();
     SerialLine(SerialLine&& other) noexcept;
     SerialLine& operator=(SerialLine&& other) noexcept;
@@ -79,29 +71,21 @@ public:
     // tells (the latency timer of a USB serial adapter on Linux); 0 elsewhere.
     std::chrono::milliseconds AdapterLatency() const { return latency_; }
 
-    LineHandle Descriptor() const { return fd_; }
-
 private:
-    explicit SerialLine(LineHandle fd);
+    explicit SerialLine(platform::OwnedHandle fd);
+    // Puts back the settings opening found and clears the exclusive mode, then closes: both
+    // need the handle still open.
     void Close();
     // Notes a failed operation: the device is gone when the error says so.
     bool Failed(bool gone);
 
     struct FoundSettings; // the system's record of a line's settings
 
-    LineHandle fd_ = kNoLine;
+    platform::OwnedHandle fd_;
     bool exclusive_ = false; // the terminal's exclusive mode was set and is cleared on close
     bool gone_ = false;
     std::chrono::milliseconds latency_{0};
     std::unique_ptr<FoundSettings> found_; // put back on close
 };
-
-#ifndef _WIN32
-// The latency timer of the USB serial adapter behind the device (a path or a link to it), in
-// ms, as sysfs under `sysRoot` ("/sys") tells it: <sysRoot>/bus/usb-serial/devices/<tty>/
-// latency_timer; nullopt for a device that has none (a built-in port, a pseudo-terminal).
-std::optional<std::uint32_t> ReadLatencyTimer(const std::string& sysRoot,
-                                              const std::string& device);
-#endif
 
 } // namespace ostrevan::kxd

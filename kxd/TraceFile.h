@@ -3,9 +3,12 @@
 // a FIFO, a device or a folder named as the trace never holds an exchange up.
 #pragma once
 
+#include "platform/OwnedHandle.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ostrevan::kxd {
 
@@ -14,24 +17,13 @@ public:
     // nullopt when the file cannot be opened for appending or is not a regular file.
     static std::optional<TraceFile> OpenForAppend(const std::string& path);
 
-    ~TraceFile();
-    TraceFile(TraceFile&& other) noexcept;
-    TraceFile& operator=(TraceFile&& other) noexcept;
-    TraceFile(const TraceFile&) = delete;
-    TraceFile& operator=(const TraceFile&) = delete;
-
     // One write at the file's end, so lines of several connections and programs never
     // interleave within a line. A write that fails is dropped: the exchange goes on.
     void Append(std::string_view line);
 
 private:
-#ifdef _WIN32
-    explicit TraceFile(void* handle) : handle_(handle) {}
-    void* handle_; // a file HANDLE
-#else
-    explicit TraceFile(int fd) : fd_(fd) {}
-    int fd_;
-#endif
+    explicit TraceFile(platform::OwnedHandle file) : file_(std::move(file)) {}
+    platform::OwnedHandle file_;
 };
 
 } // namespace ostrevan::kxd

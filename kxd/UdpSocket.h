@@ -2,22 +2,16 @@
 #pragma once
 
 #include "kxd/SerialLine.h"
+#include "platform/OwnedHandle.h"
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ostrevan::kxd {
-
-// A socket descriptor on POSIX, a SOCKET on Windows; kNoSocket when there is none.
-#ifdef _WIN32
-using SocketHandle = std::uintptr_t;
-#else
-using SocketHandle = int;
-#endif
-inline constexpr SocketHandle kNoSocket = static_cast<SocketHandle>(-1);
 
 struct UdpPeer {
     std::uint32_t address = 0; // host byte order
@@ -31,11 +25,6 @@ std::optional<std::uint32_t> ParseIpv4(const std::string& text);
 class UdpSocket {
 public:
     UdpSocket() = default;
-    ~UdpSocket();
-    UdpSocket(UdpSocket&& other) noexcept;
-    UdpSocket& operator=(UdpSocket&& other) noexcept;
-    UdpSocket(const UdpSocket&) = delete;
-    UdpSocket& operator=(const UdpSocket&) = delete;
 
     // Binds to the given local address and port (0: any free port).
     static std::optional<UdpSocket> Bind(std::uint32_t address, std::uint16_t port);
@@ -49,11 +38,10 @@ public:
     std::optional<std::vector<std::uint8_t>> ReceiveFrom(UdpPeer& from, SteadyTime deadline);
 
     UdpPeer LocalPeer() const;
-    SocketHandle Descriptor() const { return fd_; }
 
 private:
-    explicit UdpSocket(SocketHandle fd) : fd_(fd) {}
-    SocketHandle fd_ = kNoSocket;
+    explicit UdpSocket(platform::OwnedSocket fd) : fd_(std::move(fd)) {}
+    platform::OwnedSocket fd_;
 };
 
 } // namespace ostrevan::kxd

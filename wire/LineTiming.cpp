@@ -8,8 +8,8 @@ std::chrono::microseconds FrameSilence(std::uint32_t baud, Protocol protocol) {
     if (baud > 19200) {
         return std::chrono::microseconds(1750);
     }
-    // 3.5 characters are 7 half characters.
-    const std::uint64_t halfBits = 7ULL * BitsPerCharacter(protocol) * 1'000'000ULL;
+    const std::uint64_t halfBits =
+        std::uint64_t{kSilenceHalfCharacters} * BitsPerCharacter(protocol) * 1'000'000ULL;
     const std::uint64_t divisor = 2ULL * std::max<std::uint32_t>(baud, 1);
     return std::chrono::microseconds((halfBits + divisor - 1) / divisor);
 }

@@ -12,6 +12,8 @@
 
 namespace ostrevan::wire {
 
+// The silence before a frame up to 19200 Bd: 3.5 characters, 7 in halves.
+inline constexpr std::uint32_t kSilenceHalfCharacters = 7;
 inline constexpr std::uint32_t kModbusBitsPerCharacter = 11;
 inline constexpr std::uint32_t kTorlink2BitsPerCharacter = 10;
 

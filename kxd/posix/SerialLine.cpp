@@ -1,9 +1,9 @@
 #include "kxd/SerialLine.h"
 
+#include "kxd/posix/LatencyTimer.h"
+
 #include <array>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -118,21 +118,6 @@ bool MeansGone(int error) {
     return error == EIO || error == ENXIO || error == ENODEV;
 }
 
-// Reads a small sysfs file; its text, or nothing when it cannot be read.
-std::optional<std::string> ReadSmallFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    std::array<char, 32> text{};
-    const ssize_t n = ::read(fd, text.data(), text.size() - 1);
-    ::close(fd);
-    if (n <= 0) {
-        return std::nullopt;
-    }
-    return std::string(text.data(), static_cast<std::size_t>(n));
-}
-
 // The termios speed constant of a rate; false for an unknown rate.
 bool SpeedOf(std::uint32_t baud, unsigned& speed) {
     for (const auto& entry : kSpeeds) {
@@ -146,47 +131,26 @@ bool SpeedOf(std::uint32_t baud, unsigned& speed) {
 
 } // namespace
 
-std::optional<std::uint32_t> ReadLatencyTimer(const std::string& sysRoot,
-                                              const std::string& device) {
-    std::array<char, PATH_MAX> resolved{};
-    if (::realpath(device.c_str(), resolved.data()) == nullptr) {
-        return std::nullopt;
-    }
-    const std::string path = resolved.data();
-    const std::string tty = path.substr(path.find_last_of('/') + 1);
-    const auto text = ReadSmallFile(sysRoot + "/bus/usb-serial/devices/" + tty + "/latency_timer");
-    if (!text || text->empty() || text->front() < '0' || text->front() > '9') {
-        return std::nullopt;
-    }
-    char* end = nullptr;
-    const unsigned long ms = std::strtoul(text->c_str(), &end, 10);
-    if ((*end != '\0' && *end != '\n') || ms > 1000) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(ms);
-}
-
 struct SerialLine::FoundSettings {
     termios settings;
 };
 
-SerialLine::SerialLine(LineHandle fd) : fd_(fd) {}
+SerialLine::SerialLine() = default;
+
+SerialLine::SerialLine(platform::OwnedHandle fd) : fd_(std::move(fd)) {}
 
 SerialLine::~SerialLine() {
     Close();
 }
 
-SerialLine::SerialLine(SerialLine&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), exclusive_(std::exchange(other.exclusive_, false)),
-      gone_(std::exchange(other.gone_, false)), latency_(other.latency_),
-      found_(std::move(other.found_)) {}
+SerialLine::SerialLine(SerialLine&& other) noexcept = default;
 
 SerialLine& SerialLine::operator=(SerialLine&& other) noexcept {
     if (this != &other) {
-        Close();
-        fd_ = std::exchange(other.fd_, -1);
-        exclusive_ = std::exchange(other.exclusive_, false);
-        gone_ = std::exchange(other.gone_, false);
+        Close(); // the handle that goes is still needed to put its line's settings back
+        fd_ = std::move(other.fd_);
+        exclusive_ = other.exclusive_;
+        gone_ = other.gone_;
         latency_ = other.latency_;
         found_ = std::move(other.found_);
     }
@@ -199,20 +163,19 @@ bool SerialLine::Failed(bool gone) {
 }
 
 void SerialLine::Close() {
-    if (fd_ < 0) {
+    if (!fd_.Valid()) {
         return;
     }
     if (found_) {
-        ::tcsetattr(fd_, TCSANOW, &found_->settings);
+        ::tcsetattr(fd_.Get(), TCSANOW, &found_->settings);
         found_.reset();
     }
     // The mode belongs to the terminal, not to this descriptor: left set, it would outlast
     // the close wherever something else keeps the terminal open.
     if (exclusive_) {
-        ::ioctl(fd_, TIOCNXCL);
+        ::ioctl(fd_.Get(), TIOCNXCL);
     }
-    ::close(fd_); // the lock goes with the descriptor
-    fd_ = -1;
+    fd_.Reset(); // the lock goes with the descriptor
     exclusive_ = false;
 }
 
@@ -224,15 +187,16 @@ std::optional<SerialLine> SerialLine::Open(const std::string& path, LineOpenErro
         reason.fault = LineFault::Missing;
         return std::nullopt;
     }
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    platform::OwnedHandle opened(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!opened.Valid()) {
         reason.fault = FaultOfOpen(errno);
         if (reason.fault == LineFault::NotPermitted) {
             reason.group = OwningGroup(path);
         }
         return std::nullopt;
     }
-    SerialLine line(fd);
+    const int fd = opened.Get();
+    SerialLine line(std::move(opened));
     if (::isatty(fd) == 0) {
         reason.fault = LineFault::Other;
         return std::nullopt;
@@ -260,7 +224,7 @@ std::optional<SerialLine> SerialLine::Open(const std::string& path, LineOpenErro
 bool SerialLine::Configure(std::uint32_t baud, LineParity parity, StopBits stopBits) {
     unsigned speed = 0;
     termios settings{};
-    if (!SpeedOf(baud, speed) || ::tcgetattr(fd_, &settings) != 0) {
+    if (!SpeedOf(baud, speed) || ::tcgetattr(fd_.Get(), &settings) != 0) {
         return false;
     }
     ::cfmakeraw(&settings);
@@ -292,15 +256,16 @@ bool SerialLine::Configure(std::uint32_t baud, LineParity parity, StopBits stopB
     // tcsetattr succeeds when any part of a change was taken and may fail when the only
     // change is one the line refuses (a pseudo-terminal refuses PARENB with EINVAL), so
     // the settings read back decide, not its result.
-    ::tcsetattr(fd_, TCSANOW, &settings);
+    ::tcsetattr(fd_.Get(), TCSANOW, &settings);
     termios held{};
-    return ::tcgetattr(fd_, &held) == 0 && Holds(settings, held, !IsPseudoTerminal(fd_));
+    return ::tcgetattr(fd_.Get(), &held) == 0 &&
+           Holds(settings, held, !IsPseudoTerminal(fd_.Get()));
 }
 
 bool SerialLine::WriteAll(std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(fd_.Get(), bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             continue;
@@ -308,7 +273,7 @@ bool SerialLine::WriteAll(std::span<const std::uint8_t> bytes) {
         if (n < 0 && errno != EAGAIN && errno != EINTR) {
             return Failed(MeansGone(errno));
         }
-        pollfd waiter{fd_, POLLOUT, 0};
+        pollfd waiter{fd_.Get(), POLLOUT, 0};
         const int ready = ::poll(&waiter, 1, 1000);
         if (ready <= 0 || (waiter.revents & (POLLHUP | POLLERR)) != 0) {
             return Failed(ready > 0 && (waiter.revents & POLLHUP) != 0);
@@ -318,7 +283,7 @@ bool SerialLine::WriteAll(std::span<const std::uint8_t> bytes) {
 }
 
 bool SerialLine::Drain() {
-    while (::tcdrain(fd_) != 0) {
+    while (::tcdrain(fd_.Get()) != 0) {
         if (errno != EINTR) {
             return Failed(MeansGone(errno));
         }
@@ -330,7 +295,7 @@ long SerialLine::ReadSome(std::span<std::uint8_t> into, SteadyTime deadline) {
     // The wait comes first: right after a request the reply has not begun to arrive, so a
     // read before it would only fail.
     for (;;) {
-        pollfd waiter{fd_, POLLIN, 0};
+        pollfd waiter{fd_.Get(), POLLIN, 0};
         const int ready = ::poll(&waiter, 1, MillisUntil(deadline));
         if (ready < 0 && errno != EINTR) {
             return -1;
@@ -341,7 +306,7 @@ long SerialLine::ReadSome(std::span<std::uint8_t> into, SteadyTime deadline) {
             }
             continue;
         }
-        const ssize_t n = ::read(fd_, into.data(), into.size());
+        const ssize_t n = ::read(fd_.Get(), into.data(), into.size());
         if (n > 0) {
             return static_cast<long>(n);
         }

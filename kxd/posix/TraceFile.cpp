@@ -12,12 +12,13 @@ std::optional<TraceFile> TraceFile::OpenForAppend(const std::string& path) {
         return std::nullopt;
     }
     // O_NONBLOCK: a FIFO without a reader fails at once instead of waiting for one.
-    const int fd = ::open(path.c_str(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) {
+    platform::OwnedHandle opened(::open(
+        path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666));
+    if (!opened.Valid()) {
         return std::nullopt;
     }
-    TraceFile file(fd);
+    const int fd = opened.Get();
+    TraceFile file(std::move(opened));
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;
@@ -25,26 +26,8 @@ std::optional<TraceFile> TraceFile::OpenForAppend(const std::string& path) {
     return file;
 }
 
-TraceFile::~TraceFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
-
-TraceFile::TraceFile(TraceFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-TraceFile& TraceFile::operator=(TraceFile&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
 void TraceFile::Append(std::string_view line) {
-    (void)!::write(fd_, line.data(), line.size());
+    (void)!::write(file_.Get(), line.data(), line.size());
 }
 
 } // namespace ostrevan::kxd

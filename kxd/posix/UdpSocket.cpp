@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 #include <utility>
 
 namespace ostrevan::kxd {
@@ -38,30 +37,13 @@ std::optional<std::uint32_t> ParseIpv4(const std::string& text) {
     return ntohl(parsed.s_addr);
 }
 
-UdpSocket::~UdpSocket() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
-
-UdpSocket::UdpSocket(UdpSocket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
 std::optional<UdpSocket> UdpSocket::Bind(std::uint32_t address, std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
+    platform::OwnedSocket opened(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!opened.Valid()) {
         return std::nullopt;
     }
-    UdpSocket socket(fd);
+    const int fd = opened.Get();
+    UdpSocket socket(std::move(opened));
     const sockaddr_in local = SocketAddress(UdpPeer{address, port});
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         return std::nullopt;
@@ -71,21 +53,21 @@ std::optional<UdpSocket> UdpSocket::Bind(std::uint32_t address, std::uint16_t po
 
 bool UdpSocket::SendTo(const UdpPeer& peer, std::span<const std::uint8_t> bytes) {
     const sockaddr_in target = SocketAddress(peer);
-    const ssize_t sent = ::sendto(fd_, bytes.data(), bytes.size(), 0,
+    const ssize_t sent = ::sendto(fd_.Get(), bytes.data(), bytes.size(), 0,
                                   reinterpret_cast<const sockaddr*>(&target), sizeof target);
     return sent == static_cast<ssize_t>(bytes.size());
 }
 
 bool UdpSocket::Connect(const UdpPeer& peer) {
     const sockaddr_in target = SocketAddress(peer);
-    return ::connect(fd_, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0;
+    return ::connect(fd_.Get(), reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0;
 }
 
 bool UdpSocket::Send(std::span<const std::uint8_t> bytes) {
     // A connected socket reports an earlier datagram that found no listener on the next
     // send, which then leaves nothing; the report is consumed, so the second try goes out.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), 0);
+        const ssize_t sent = ::send(fd_.Get(), bytes.data(), bytes.size(), 0);
         if (sent >= 0) {
             return sent == static_cast<ssize_t>(bytes.size());
         }
@@ -101,7 +83,7 @@ std::optional<std::vector<std::uint8_t>> UdpSocket::ReceiveFrom(UdpPeer& from,
     // The wait comes first: a reply is hardly ever queued the moment a request leaves, so
     // a read before it would only fail.
     for (;;) {
-        pollfd waiter{fd_, POLLIN, 0};
+        pollfd waiter{fd_.Get(), POLLIN, 0};
         const int ready = ::poll(&waiter, 1, MillisLeft(deadline));
         // A signal ends the wait at once: the program's Ctrl-C handler looks after the
         // exchange, which it could not do for the rest of a long time-out.
@@ -118,7 +100,7 @@ std::optional<std::vector<std::uint8_t>> UdpSocket::ReceiveFrom(UdpPeer& from,
         std::array<std::uint8_t, kLargestDatagram> buffer;
         sockaddr_in sender{};
         socklen_t length = sizeof sender;
-        const ssize_t n = ::recvfrom(fd_, buffer.data(), buffer.size(), 0,
+        const ssize_t n = ::recvfrom(fd_.Get(), buffer.data(), buffer.size(), 0,
                                      reinterpret_cast<sockaddr*>(&sender), &length);
         if (n >= 0) {
             from = UdpPeer{ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port)};
@@ -135,7 +117,7 @@ std::optional<std::vector<std::uint8_t>> UdpSocket::ReceiveFrom(UdpPeer& from,
 UdpPeer UdpSocket::LocalPeer() const {
     sockaddr_in local{};
     socklen_t length = sizeof local;
-    if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+    if (::getsockname(fd_.Get(), reinterpret_cast<sockaddr*>(&local), &length) != 0) {
         return {};
     }
     return UdpPeer{ntohl(local.sin_addr.s_addr), ntohs(local.sin_port)};

@@ -91,23 +91,22 @@ struct SerialLine::FoundSettings {
     COMMTIMEOUTS timeouts;
 };
 
-SerialLine::SerialLine(LineHandle fd) : fd_(fd) {}
+SerialLine::SerialLine() = default;
+
+SerialLine::SerialLine(platform::OwnedHandle fd) : fd_(std::move(fd)) {}
 
 SerialLine::~SerialLine() {
     Close();
 }
 
-SerialLine::SerialLine(SerialLine&& other) noexcept
-    : fd_(std::exchange(other.fd_, kNoLine)), exclusive_(std::exchange(other.exclusive_, false)),
-      gone_(std::exchange(other.gone_, false)), latency_(other.latency_),
-      found_(std::move(other.found_)) {}
+SerialLine::SerialLine(SerialLine&& other) noexcept = default;
 
 SerialLine& SerialLine::operator=(SerialLine&& other) noexcept {
     if (this != &other) {
-        Close();
-        fd_ = std::exchange(other.fd_, kNoLine);
-        exclusive_ = std::exchange(other.exclusive_, false);
-        gone_ = std::exchange(other.gone_, false);
+        Close(); // the handle that goes is still needed to put its line's settings back
+        fd_ = std::move(other.fd_);
+        exclusive_ = other.exclusive_;
+        gone_ = other.gone_;
         latency_ = other.latency_;
         found_ = std::move(other.found_);
     }
@@ -120,15 +119,15 @@ bool SerialLine::Failed(bool gone) {
 }
 
 void SerialLine::Close() {
-    if (fd_ != kNoLine) {
-        if (found_) {
-            SetCommState(fd_, &found_->state);
-            SetCommTimeouts(fd_, &found_->timeouts);
-            found_.reset();
-        }
-        CloseHandle(fd_);
-        fd_ = kNoLine;
+    if (!fd_.Valid()) {
+        return;
     }
+    if (found_) {
+        SetCommState(fd_.Get(), &found_->state);
+        SetCommTimeouts(fd_.Get(), &found_->timeouts);
+        found_.reset();
+    }
+    fd_.Reset();
 }
 
 // A port is opened without sharing, so the system itself keeps a second program out: it is
@@ -142,13 +141,15 @@ std::optional<SerialLine> SerialLine::Open(const std::string& path, LineOpenErro
         return std::nullopt;
     }
     const std::wstring device = platform::win32::Widen(path);
-    const HANDLE handle = CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
+    platform::OwnedHandle opened(CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                             nullptr));
+    if (!opened.Valid()) {
         reason.fault = FaultOfOpen(GetLastError());
         return std::nullopt;
     }
-    SerialLine line(handle);
+    const HANDLE handle = opened.Get();
+    SerialLine line(std::move(opened));
     // Only a communications device has a line state: a plain file of that name is refused.
     FoundSettings found{};
     found.state.DCBlength = sizeof found.state;
@@ -172,7 +173,7 @@ bool SerialLine::Configure(std::uint32_t baud, LineParity parity, StopBits stopB
     }
     DCB settings{};
     settings.DCBlength = sizeof settings;
-    if (GetCommState(fd_, &settings) == 0) {
+    if (GetCommState(fd_.Get(), &settings) == 0) {
         return false;
     }
     settings.BaudRate = baud;
@@ -192,13 +193,13 @@ bool SerialLine::Configure(std::uint32_t baud, LineParity parity, StopBits stopB
     settings.fNull = FALSE;
     settings.fRtsControl = RTS_CONTROL_ENABLE;
     settings.fAbortOnError = FALSE;
-    if (SetCommState(fd_, &settings) == 0 || !SetReadWait(fd_, 0)) {
+    if (SetCommState(fd_.Get(), &settings) == 0 || !SetReadWait(fd_.Get(), 0)) {
         return false;
     }
     // The rate and frame read back decide: a port that does not take them is refused.
     DCB held{};
     held.DCBlength = sizeof held;
-    return GetCommState(fd_, &held) != 0 && held.BaudRate == baud && held.ByteSize == 8 &&
+    return GetCommState(fd_.Get(), &held) != 0 && held.BaudRate == baud && held.ByteSize == 8 &&
            held.StopBits == stops;
 }
 
@@ -206,7 +207,7 @@ bool SerialLine::WriteAll(std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         DWORD n = 0;
-        if (WriteFile(fd_, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &n,
+        if (WriteFile(fd_.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &n,
                       nullptr) == 0) {
             return Failed(MeansGone(GetLastError()));
         }
@@ -220,7 +221,7 @@ bool SerialLine::WriteAll(std::span<const std::uint8_t> bytes) {
 
 // On a communications device the flush returns once the bytes have been sent.
 bool SerialLine::Drain() {
-    return FlushFileBuffers(fd_) != 0 || Failed(MeansGone(GetLastError()));
+    return FlushFileBuffers(fd_.Get()) != 0 || Failed(MeansGone(GetLastError()));
 }
 
 long SerialLine::ReadSome(std::span<std::uint8_t> into, SteadyTime deadline) {
@@ -230,7 +231,7 @@ long SerialLine::ReadSome(std::span<std::uint8_t> into, SteadyTime deadline) {
     for (;;) {
         COMSTAT queue{};
         DWORD errors = 0;
-        if (ClearCommError(fd_, &errors, &queue) == 0) {
+        if (ClearCommError(fd_.Get(), &errors, &queue) == 0) {
             Failed(MeansGone(GetLastError()));
             return -1;
         }
@@ -238,7 +239,8 @@ long SerialLine::ReadSome(std::span<std::uint8_t> into, SteadyTime deadline) {
             DWORD n = 0;
             const auto wanted =
                 static_cast<DWORD>(std::min<std::size_t>(queue.cbInQue, into.size()));
-            if (!SetReadWait(fd_, 0) || ReadFile(fd_, into.data(), wanted, &n, nullptr) == 0) {
+            if (!SetReadWait(fd_.Get(), 0) ||
+                ReadFile(fd_.Get(), into.data(), wanted, &n, nullptr) == 0) {
                 Failed(MeansGone(GetLastError()));
                 return -1;
             }

@@ -13,13 +13,14 @@ std::optional<TraceFile> TraceFile::OpenForAppend(const std::string& path) {
     }
     // Append access alone: every write lands at the end, whoever else writes the file.
     const std::wstring name = platform::win32::Widen(path);
-    const HANDLE handle = CreateFileW(name.c_str(), FILE_APPEND_DATA,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
+    platform::OwnedHandle opened(CreateFileW(name.c_str(), FILE_APPEND_DATA,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!opened.Valid()) {
         return std::nullopt;
     }
-    TraceFile file(handle);
+    const HANDLE handle = opened.Get();
+    TraceFile file(std::move(opened));
     // A pipe or a device of that name is no trace file.
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         return std::nullopt;
@@ -27,28 +28,9 @@ std::optional<TraceFile> TraceFile::OpenForAppend(const std::string& path) {
     return file;
 }
 
-TraceFile::~TraceFile() {
-    if (handle_ != INVALID_HANDLE_VALUE) {
-        CloseHandle(handle_);
-    }
-}
-
-TraceFile::TraceFile(TraceFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
-
-TraceFile& TraceFile::operator=(TraceFile&& other) noexcept {
-    if (this != &other) {
-        if (handle_ != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle_);
-        }
-        handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
-    }
-    return *this;
-}
-
 void TraceFile::Append(std::string_view line) {
     DWORD written = 0;
-    WriteFile(handle_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    WriteFile(file_.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
 } // namespace ostrevan::kxd

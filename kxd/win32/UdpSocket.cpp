@@ -54,34 +54,17 @@ std::optional<std::uint32_t> ParseIpv4(const std::string& text) {
     return ntohl(parsed.s_addr);
 }
 
-UdpSocket::~UdpSocket() {
-    if (fd_ != kNoSocket) {
-        ::closesocket(fd_);
-    }
-}
-
-UdpSocket::UdpSocket(UdpSocket&& other) noexcept : fd_(std::exchange(other.fd_, kNoSocket)) {}
-
-UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
-    if (this != &other) {
-        if (fd_ != kNoSocket) {
-            ::closesocket(fd_);
-        }
-        fd_ = std::exchange(other.fd_, kNoSocket);
-    }
-    return *this;
-}
-
 std::optional<UdpSocket> UdpSocket::Bind(std::uint32_t address, std::uint16_t port) {
     if (!WinsockReady()) {
         return std::nullopt;
     }
-    const SOCKET fd =
-        ::WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
-    if (fd == INVALID_SOCKET) {
+    platform::OwnedSocket opened(
+        ::WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT));
+    if (!opened.Valid()) {
         return std::nullopt;
     }
-    UdpSocket socket(fd);
+    const auto fd = static_cast<SOCKET>(opened.Get());
+    UdpSocket socket(std::move(opened));
     u_long nonBlocking = 1;
     const sockaddr_in local = SocketAddress(UdpPeer{address, port});
     if (::ioctlsocket(fd, static_cast<long>(FIONBIO), &nonBlocking) != 0 ||
@@ -93,22 +76,22 @@ std::optional<UdpSocket> UdpSocket::Bind(std::uint32_t address, std::uint16_t po
 
 bool UdpSocket::SendTo(const UdpPeer& peer, std::span<const std::uint8_t> bytes) {
     const sockaddr_in target = SocketAddress(peer);
-    const int sent =
-        ::sendto(fd_, reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()),
-                 0, reinterpret_cast<const sockaddr*>(&target), sizeof target);
+    const int sent = ::sendto(fd_.Get(), reinterpret_cast<const char*>(bytes.data()),
+                              static_cast<int>(bytes.size()), 0,
+                              reinterpret_cast<const sockaddr*>(&target), sizeof target);
     return sent == static_cast<int>(bytes.size());
 }
 
 bool UdpSocket::Connect(const UdpPeer& peer) {
     const sockaddr_in target = SocketAddress(peer);
-    return ::connect(fd_, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0;
+    return ::connect(fd_.Get(), reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0;
 }
 
 bool UdpSocket::Send(std::span<const std::uint8_t> bytes) {
     // A connected socket reports an earlier datagram that found no listener on the next
     // send, which then leaves nothing; the report is consumed, so the second try goes out.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const int sent = ::send(fd_, reinterpret_cast<const char*>(bytes.data()),
+        const int sent = ::send(fd_.Get(), reinterpret_cast<const char*>(bytes.data()),
                                 static_cast<int>(bytes.size()), 0);
         if (sent != SOCKET_ERROR) {
             return sent == static_cast<int>(bytes.size());
@@ -127,7 +110,7 @@ std::optional<std::vector<std::uint8_t>> UdpSocket::ReceiveFrom(UdpPeer& from,
     for (;;) {
         fd_set readable;
         FD_ZERO(&readable);
-        FD_SET(fd_, &readable);
+        FD_SET(fd_.Get(), &readable);
         const long left = MillisLeft(deadline);
         timeval wait{left / 1000, (left % 1000) * 1000};
         const int ready = ::select(0, &readable, nullptr, nullptr, &wait);
@@ -144,9 +127,9 @@ std::optional<std::vector<std::uint8_t>> UdpSocket::ReceiveFrom(UdpPeer& from,
         std::array<std::uint8_t, kLargestDatagram> buffer;
         sockaddr_in sender{};
         int length = sizeof sender;
-        const int n =
-            ::recvfrom(fd_, reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()),
-                       0, reinterpret_cast<sockaddr*>(&sender), &length);
+        const int n = ::recvfrom(fd_.Get(), reinterpret_cast<char*>(buffer.data()),
+                                 static_cast<int>(buffer.size()), 0,
+                                 reinterpret_cast<sockaddr*>(&sender), &length);
         if (n != SOCKET_ERROR) {
             from = UdpPeer{ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port)};
             return std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + n);
@@ -163,7 +146,7 @@ std::optional<std::vector<std::uint8_t>> UdpSocket::ReceiveFrom(UdpPeer& from,
 UdpPeer UdpSocket::LocalPeer() const {
     sockaddr_in local{};
     int length = sizeof local;
-    if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+    if (::getsockname(fd_.Get(), reinterpret_cast<sockaddr*>(&local), &length) != 0) {
         return {};
     }
     return UdpPeer{ntohl(local.sin_addr.s_addr), ntohs(local.sin_port)};

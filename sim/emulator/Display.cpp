@@ -1,6 +1,7 @@
 #include "emulator/Display.h"
 
 #include "transaction/Commands.h"
+#include "transaction/LinkSettings.h"
 
 #include <array>
 #include <bit>
@@ -41,14 +42,6 @@ std::string TagText(const ExchangeRecord& record, const char* label) {
 std::uint32_t Word(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
     return static_cast<std::uint32_t>(b0) | static_cast<std::uint32_t>(b1) << 8 |
            static_cast<std::uint32_t>(b2) << 16 | static_cast<std::uint32_t>(b3) << 24;
-}
-
-const char* ParityName(std::uint8_t code) {
-    return code == 0 ? "even" : code == 1 ? "odd" : code == 2 ? "none" : "?";
-}
-
-const char* ProtocolName(std::uint8_t code) {
-    return code == 0 ? "torlink2" : code == 1 ? "modbus" : "?";
 }
 
 std::string CommSettings(const ModuleConfig& config) {

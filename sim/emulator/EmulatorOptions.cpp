@@ -2,6 +2,7 @@
 
 #include "module/Module.h"
 #include "module/StatusCommands.h"
+#include "transaction/LinkSettings.h"
 
 #include <array>
 #include <cerrno>
@@ -83,10 +84,10 @@ const std::map<std::string, Setter>& ValueOptions() {
          }},
         {"--protocol",
          [](EmulatorOptions& o, const std::string& v) {
-             if (v == "torlink2" || v == "0") {
-                 o.module.protocol = 0;
-             } else if (v == "modbus" || v == "1") {
-                 o.module.protocol = 1;
+             if (v == ProtocolName(kTorlink2Protocol) || v == "0") {
+                 o.module.protocol = kTorlink2Protocol;
+             } else if (v == ProtocolName(kModbusRtuProtocol) || v == "1") {
+                 o.module.protocol = kModbusRtuProtocol;
              } else {
                  return false;
              }
@@ -94,14 +95,13 @@ const std::map<std::string, Setter>& ValueOptions() {
          }},
         {"--parity",
          [](EmulatorOptions& o, const std::string& v) {
-             static const std::map<std::string, std::uint8_t> kCodes{
-                 {"even", 0}, {"odd", 1}, {"none", 2}};
-             const auto found = kCodes.find(v);
-             if (found == kCodes.end()) {
-                 return false;
+             for (int code = 0; code < kParityCount; ++code) {
+                 if (v == ParityName(code)) {
+                     o.module.parity = static_cast<std::uint8_t>(code);
+                     return true;
+                 }
              }
-             o.module.parity = found->second;
-             return true;
+             return false;
          }},
         {"--status",
          [](EmulatorOptions& o, const std::string& v) {

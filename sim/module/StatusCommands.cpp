@@ -1,6 +1,7 @@
 #include "module/StatusCommands.h"
 
 #include "module/Module.h"
+#include "text/LineText.h"
 
 #include <array>
 #include <cctype>
@@ -28,12 +29,7 @@ std::string Upper(std::string_view text) {
 }
 
 std::string_view Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
+    return text::Trim(text, " \t\r\n");
 }
 
 std::optional<std::uint32_t> BitNamed(std::string_view name) {

@@ -4,6 +4,7 @@
 #include "cli/LinkNames.h"
 #include "text/Cp1250.h"
 #include "text/IntText.h"
+#include "text/LineText.h"
 #include "text/Utf16.h"
 #include "transaction/ConfigItems.h"
 #include "transaction/LinkSettings.h"
@@ -21,17 +22,9 @@ namespace {
 constexpr const char* kCommunicationSection = "komunikace";
 constexpr const char* kOutputsSection = "vystupy";
 
-std::string Trim(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    std::size_t a = 0;
-    std::size_t b = text.size();
-    while (a < b && blank(text[a])) {
-        ++a;
-    }
-    while (b > a && blank(text[b - 1])) {
-        --b;
-    }
-    return std::string(text.substr(a, b - a));
+// A profile line also loses the CR of a line break written on Windows.
+std::string ProfileTrim(std::string_view text) {
+    return std::string(text::Trim(text, " \t\r"));
 }
 
 std::string Hex32(std::uint32_t word) {
@@ -162,8 +155,8 @@ namespace {
 
 // The profile's text in UTF-8, whichever of its encodings the file is in (Profile.h).
 bool ProfileText(std::string_view bytes, std::string& text, std::string& error) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        text = bytes.substr(3);
+    if (const auto rest = text::AfterUtf8Mark(bytes)) {
+        text = *rest;
         return true;
     }
     if (const auto order = text::Utf16Mark(bytes)) {
@@ -198,7 +191,7 @@ bool ParseProfile(std::string_view bytes, Profile& profile, std::string& error) 
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
-        const std::string line = Trim(std::string_view(text).substr(start, end - start));
+        const std::string line = ProfileTrim(std::string_view(text).substr(start, end - start));
         start = end + 1;
         ++lineNumber;
         const std::string where = "Řádek " + std::to_string(lineNumber) + ": ";
@@ -206,7 +199,8 @@ bool ParseProfile(std::string_view bytes, Profile& profile, std::string& error) 
             continue;
         }
         if (line.front() == '[') {
-            section = line.back() == ']' ? Trim(line.substr(1, line.size() - 2)) : std::string();
+            section =
+                line.back() == ']' ? ProfileTrim(line.substr(1, line.size() - 2)) : std::string();
             if (section != kCommunicationSection && section != kOutputsSection) {
                 error = where + "neznámý oddíl " + line + ".";
                 return false;
@@ -222,10 +216,10 @@ bool ParseProfile(std::string_view bytes, Profile& profile, std::string& error) 
             error = where + "očekáván klíč=hodnota.";
             return false;
         }
-        const std::string name = Trim(line.substr(0, equals));
+        const std::string name = ProfileTrim(line.substr(0, equals));
         // No value holds a ';', so one starts a comment also behind a value.
         const std::string rest = line.substr(equals + 1);
-        const std::string value = Trim(rest.substr(0, rest.find(';')));
+        const std::string value = ProfileTrim(rest.substr(0, rest.find(';')));
         const auto& keys = Keys();
         const auto key =
             std::find_if(keys.begin(), keys.end(), [&](const Key& k) { return name == k.Name; });

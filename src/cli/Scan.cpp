@@ -7,6 +7,9 @@
 #include "transaction/Commands.h"
 #include "transaction/LinkSettings.h"
 #include "transaction/Transact.h"
+#include "wire/LineTiming.h"
+#include "wire/ModbusRtu.h"
+#include "wire/Torlink2.h"
 
 #include <algorithm>
 #include <array>
@@ -19,22 +22,21 @@ namespace ostrevan::cli {
 
 namespace {
 
-// Bytes of one exchange on the line. Torlink-2: an 11-byte request and a 13-byte reply, 8N1.
-// Modbus RTU: a 14-byte request and a 14-byte reply, each after 3.5 characters of silence,
-// every character 11 bits (8 data bits, the parity bit or a second stop bit, a stop bit).
-constexpr std::uint32_t kTorlink2Bytes = 11 + 13;
-constexpr std::uint32_t kModbusBytes = 14 + 14;
-constexpr std::uint32_t kModbusSilenceHalfChars = 2 * 7; // 2 x 3.5 characters, in halves
-constexpr std::uint32_t kTorlink2BitsPerByte = 10;
-constexpr std::uint32_t kModbusBitsPerByte = 11;
+// Bytes of one exchange on the line: a request and its reply; on Modbus RTU each after the
+// silence before a frame.
+constexpr std::uint32_t kTorlink2Bytes =
+    wire::torlink2::kRequestLength + wire::torlink2::kReplyLength;
+constexpr std::uint32_t kModbusBytes = wire::modbus::kRequestLength + wire::modbus::kReplyLength;
+constexpr std::uint32_t kModbusSilenceHalfChars = 2 * wire::kSilenceHalfCharacters;
 
 // The commonest rates first (9600 Bd is the factory setting), the slowest last.
 constexpr std::array<std::uint32_t, kRateCount> kScanOrder{9600, 19200, 38400, 57600, 115200,
                                                            4800, 2400,  1200,  600};
 
 std::string VariantNote(const ScanVariant& variant) {
-    return variant.Protocol == 0 ? "Torlink-2"
-                                 : std::string("Modbus RTU ") + ParityLabel(variant.Parity);
+    const std::string protocol = ProtocolLabel(variant.Protocol);
+    return variant.Protocol == kTorlink2Protocol ? protocol
+                                                 : protocol + " " + ParityLabel(variant.Parity);
 }
 
 bool IsLine(std::uint8_t type) {
@@ -202,7 +204,8 @@ std::int32_t OpenPass(TData& data, std::uint32_t rate, const ScanVariant& varian
 } // namespace
 
 std::uint32_t LineTimeMs(std::uint32_t rate, const ScanVariant& variant) {
-    const std::uint32_t bits = variant.Protocol == 1 ? kModbusBitsPerByte : kTorlink2BitsPerByte;
+    const std::uint32_t bits =
+        variant.Protocol == 1 ? wire::kModbusBitsPerCharacter : wire::kTorlink2BitsPerCharacter;
     const std::uint64_t halfChars = variant.Protocol == 1
                                         ? 2ULL * kModbusBytes + kModbusSilenceHalfChars
                                         : 2ULL * kTorlink2Bytes;

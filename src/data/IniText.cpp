@@ -1,25 +1,15 @@
 #include "data/IniText.h"
 
 #include "text/Cp1250.h"
+#include "text/LineText.h"
 
 namespace ostrevan::initext {
 namespace {
 
-constexpr std::string_view kBlanks = " \t";
+using text::Trim;
+
 // Windows writes CRLF; a file of our own starts with it.
 constexpr std::string_view kDefaultEol = "\r\n";
-
-std::string_view Trim(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
-}
-
-bool QuotedPair(std::string_view s) {
-    return s.size() >= 2 && s.front() == s.back() && (s.front() == '"' || s.front() == '\'');
-}
 
 // A line break ends a line for any reader of the file, ours and the Windows profile functions
 // alike, so whatever follows one could only ever come back as lines of its own: a stray key,
@@ -149,9 +139,8 @@ std::string_view LineEnding(std::string_view bytes) {
 }
 
 std::string StoredValue(std::string_view value) {
-    const bool trimmedByRead = !value.empty() && (kBlanks.find(value.front()) != kBlanks.npos ||
-                                                  kBlanks.find(value.back()) != kBlanks.npos);
-    if (trimmedByRead || QuotedPair(value)) {
+    const bool trimmedByRead = text::Trim(value).size() != value.size();
+    if (trimmedByRead || text::IsQuoted(value)) {
         // Appended piece by piece: GCC 12 at -O3 takes "\"" + std::string for an overlapping copy
         // (a false -Wrestrict, GCC bugs 105329, 105651).
         std::string quoted;
@@ -178,11 +167,7 @@ std::optional<std::string_view> FindValue(std::string_view file, std::string_vie
     if (!place.keyLine) {
         return std::nullopt;
     }
-    std::string_view value = ParseKeyLine(place.keyLine->text)->value;
-    if (QuotedPair(value)) {
-        value = value.substr(1, value.size() - 2);
-    }
-    return value;
+    return text::Unquoted(ParseKeyLine(place.keyLine->text)->value);
 }
 
 std::string WithKey(std::string_view file, std::string_view section, std::string_view key,

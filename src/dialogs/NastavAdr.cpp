@@ -5,6 +5,7 @@
 #include "driver/KXDxxx.h"
 #include "platform/Sleep.h"
 #include "text/IntText.h"
+#include "transaction/LinkSettings.h"
 
 #include <array>
 #include <utility>
@@ -90,7 +91,7 @@ void TFormNastavAdr::BuildControls() {
                 {"2400 Bd", "4800 Bd", "9600 Bd", "19200 Bd", "38400 Bd", "57600 Bd", "115200 Bd"});
 
     Label4 = AddLabel("Label4", 3, "Parita");
-    ComboBox3 = AddList("ComboBox3", 3, {"sudá", "lichá", "žádná"});
+    ComboBox3 = AddList("ComboBox3", 3, {ParityLabel(0), ParityLabel(1), ParityLabel(2)});
 
     Button1 = AddButton("Button1", 0, "Zapsat");
     Button1->OnClick = [this] { Button1Click(); };

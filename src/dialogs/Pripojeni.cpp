@@ -121,7 +121,7 @@ void TFormPripojeni::BuildControls() {
 
     Label6 = AddLabel("Label6", 32, 88, "");
     Edit3 = AddEdit("Edit3", 208, 80);
-    ComboBox3 = AddList("ComboBox3", 208, 80, {"sudá", "lichá", "žádná"});
+    ComboBox3 = AddList("ComboBox3", 208, 80, {ParityLabel(0), ParityLabel(1), ParityLabel(2)});
     Label7 = AddLabel("Label7", 32, 112, "");
     Edit4 = AddEdit("Edit4", 208, 104);
 

@@ -7,6 +7,7 @@
 
 #include "driver/ResultCodes.h"
 #include "kxd/SerialLine.h"
+#include "kxd/posix/LatencyTimer.h"
 #include "support/TempFolder.h"
 #include "wire/ModbusRtu.h"
 #include "wire/Torlink2.h"

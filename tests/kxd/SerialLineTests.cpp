@@ -70,7 +70,8 @@ TEST(SerialLineOnPty, EverySettingTakesHoldAlsoWhenRepeated) {
 
 // A terminal named by mistake (--device /dev/pts/N) is left as it was found: echo, line
 // editing and its rate, after the line was set raw at another rate and parity. Also when the
-// line moved to another owner before it was closed.
+// line moved to another owner before it was closed, and when another line was assigned over
+// it (the settings go back before its handle closes).
 TEST(SerialLineOnPty, ClosingPutsBackTheSettingsOpeningFound) {
     PseudoTerminal terminal;
     ASSERT_FALSE(terminal.SlaveName().empty()) << "openpty failed";
@@ -82,8 +83,9 @@ TEST(SerialLineOnPty, ClosingPutsBackTheSettingsOpeningFound) {
     ::cfsetospeed(&found, B38400);
     ASSERT_EQ(::tcsetattr(terminal.Master(), TCSANOW, &found), 0);
     ASSERT_EQ(::tcgetattr(terminal.Master(), &found), 0);
-    for (const bool moved : {false, true}) {
-        SCOPED_TRACE(moved ? "moved before the close" : "closed where opened");
+    enum class End { ClosedWhereOpened, MovedBeforeTheClose, AssignedOver };
+    for (const End end : {End::ClosedWhereOpened, End::MovedBeforeTheClose, End::AssignedOver}) {
+        SCOPED_TRACE(static_cast<int>(end));
         {
             auto line = SerialLine::Open(terminal.SlaveName());
             ASSERT_TRUE(line);
@@ -91,8 +93,13 @@ TEST(SerialLineOnPty, ClosingPutsBackTheSettingsOpeningFound) {
             termios raw{};
             ASSERT_EQ(::tcgetattr(terminal.Master(), &raw), 0);
             ASSERT_EQ(raw.c_lflag & ECHO, 0U); // the line did change the terminal
-            if (moved) {
+            if (end == End::MovedBeforeTheClose) {
                 SerialLine owner = std::move(*line);
+            } else if (end == End::AssignedOver) {
+                *line = SerialLine();
+                termios left{};
+                ASSERT_EQ(::tcgetattr(terminal.Master(), &left), 0);
+                EXPECT_EQ(left.c_lflag, found.c_lflag) << "put back by the assignment itself";
             }
         }
         termios left{};
