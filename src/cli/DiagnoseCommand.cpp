@@ -285,8 +285,10 @@ struct Diagnosis {
 std::string AllRatesText() {
     std::string text;
     for (int position = 0; position < kRateCount; ++position) {
-        text += (position > 0 ? "," : "") +
-                std::to_string(RateFromIndex(static_cast<std::uint8_t>(position)));
+        if (position > 0) {
+            text += ',';
+        }
+        text += std::to_string(RateFromIndex(static_cast<std::uint8_t>(position)));
     }
     return text;
 }
