@@ -253,10 +253,14 @@ void Connection::Close() {
     }
 }
 
-std::string Connection::CodeText(std::uint32_t code) const {
+std::string CodeText(std::uint8_t type, std::uint32_t code) {
     TextBuffer buffer{};
-    ErrorText(type_, code, buffer);
+    ErrorText(type, code, buffer);
     return BufferToString(buffer);
+}
+
+std::string Connection::CodeText(std::uint32_t code) const {
+    return cli::CodeText(type_, code);
 }
 
 std::string Connection::TimeoutAdvice(std::uint32_t code) const {

@@ -24,6 +24,9 @@ bool BuildData(const CliOptions& options, TData& data, std::string& error);
 void FillDriverParams(TData& data, std::uint32_t lanTimeoutMs);
 
 // One open connection, closed by the destructor.
+// The text of a code or status, worded by the interface's loaded library.
+std::string CodeText(std::uint8_t type, std::uint32_t code);
+
 class Connection {
 public:
     Connection() = default;

@@ -10,7 +10,6 @@
 #include "cli/Progress.h"
 #include "cli/Scan.h"
 #include "cli/TerminalText.h"
-#include "kxd/ErrorTexts.h"
 #include "transaction/LinkSettings.h"
 
 #include <algorithm>

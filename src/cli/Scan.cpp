@@ -55,12 +55,6 @@ bool IsRefusal(std::uint8_t status) {
            (status >= kFirstModuleStatus && status <= kLastModuleStatus);
 }
 
-std::string Words(std::uint8_t type, std::int32_t code) {
-    TextBuffer words{};
-    ErrorText(type, static_cast<std::uint32_t>(code), words);
-    return BufferToString(words);
-}
-
 // One open connection of a pass, and the late replies its exchanges reported.
 class PassLink {
 public:
@@ -143,7 +137,7 @@ public:
     // The connection failed under the pass (its device went away): the scan ends.
     Outcome Gone(std::int32_t code) {
         result_.ConnectionFailed = true;
-        result_.Error = Words(link_.Type(), code);
+        result_.Error = CodeText(link_.Type(), code);
         return Outcome::Gone;
     }
 
@@ -164,7 +158,7 @@ private:
             }
         } else if (IsRefusal(status)) {
             found.Refusal = status;
-            found.RefusalText = Words(link_.Type(), status);
+            found.RefusalText = CodeText(link_.Type(), status);
         }
         result_.Found.push_back(std::move(found));
     }
@@ -190,12 +184,12 @@ std::int32_t OpenPass(TData& data, std::uint32_t rate, const ScanVariant& varian
                                static_cast<std::uint32_t>(code::kScanConstant),
                                ParityCode(variant.Parity));
         if (code != 0) {
-            result.Error = "Chyba inicializace připojení - " + Words(variant.Type, code);
+            result.Error = "Chyba inicializace připojení - " + CodeText(variant.Type, code);
             DriverDone(variant.Type, handle);
         }
     } else {
         result.InitCode = code;
-        result.InitText = Words(variant.Type, code);
+        result.InitText = CodeText(variant.Type, code);
         result.Error = "Chyba inicializace připojení - " + result.InitText;
     }
     return code;

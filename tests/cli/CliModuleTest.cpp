@@ -36,6 +36,13 @@ constexpr const char* kProfile = "[komunikace]\n"
                                  "negace=0x0F0000F1\n"
                                  "pocatecni_stav=0x80000001\n"
                                  "doba_platnosti=42\n";
+// The writes of kProfile as the module logs them, in order: 19200 Bd is rate code 5, odd
+// parity 1, Modbus RTU 1; the words byte by byte from DOUT0-DOUT7 up.
+const std::vector<std::string> kProfileWrites{
+    "write item 63 = 33",  "write item 62 = 5", "write item 60 = 1", "write item 59 = 1",
+    "write item 32 = 1",   "write item 35 = 0", "write item 38 = 0", "write item 41 = 128",
+    "write item 34 = 241", "write item 37 = 0", "write item 40 = 0", "write item 43 = 15",
+    "write item 52 = 42"};
 
 TEST_F(CliTest, ScanFindsAModbusModuleAtAnUnknownAddressRateAndParityOverThePty) {
     StartEmulator({"--protocol", "modbus", "--parity", "odd", "--rate", "19200", "--address", "201",
@@ -124,16 +131,7 @@ TEST_F(CliTest, AProfileWrittenReadsBackTheSame) {
     ASSERT_EQ(write.ExitCode, kOk) << write.Out << write.Err << Log();
     EXPECT_EQ(Parse(write)["written"], json::parse("[63,62,60,59,32,35,38,41,34,37,40,43,52]"));
     ASSERT_TRUE(LogSettled()) << Log();
-    // The values as the module stores them: 19200 Bd is rate code 5, odd parity 1, Modbus RTU
-    // 1; the words byte by byte from DOUT0-DOUT7 up.
-    EXPECT_EQ(
-        Described("write item"),
-        (std::vector<std::string>{"write item 63 = 33", "write item 62 = 5", "write item 60 = 1",
-                                  "write item 59 = 1", "write item 32 = 1", "write item 35 = 0",
-                                  "write item 38 = 0", "write item 41 = 128", "write item 34 = 241",
-                                  "write item 37 = 0", "write item 40 = 0", "write item 43 = 15",
-                                  "write item 52 = 42"}))
-        << Log();
+    EXPECT_EQ(Described("write item"), kProfileWrites) << Log();
 
     args = Lan("12", "38400");
     args.insert(args.end(), {"config", "read", "--json"});
@@ -170,13 +168,9 @@ TEST_F(CliTest, AFailingItemStopsTheWriteAndIsNamed) {
     ASSERT_TRUE(LogSettled()) << Log();
     // Nothing after the failing item reached the module: the refused write of 37 is the last
     // write it saw, and no read-back of 37 followed it.
-    EXPECT_EQ(
-        Described("write item"),
-        (std::vector<std::string>{"write item 63 = 33", "write item 62 = 5", "write item 60 = 1",
-                                  "write item 59 = 1", "write item 32 = 1", "write item 35 = 0",
-                                  "write item 38 = 0", "write item 41 = 128", "write item 34 = 241",
-                                  "write item 37 = 0"}))
-        << Log();
+    const std::vector<std::string> upTo37(kProfileWrites.begin(), kProfileWrites.begin() + 10);
+    ASSERT_EQ(upTo37.back(), "write item 37 = 0");
+    EXPECT_EQ(Described("write item"), upTo37) << Log();
     EXPECT_EQ(Described("read item"),
               (std::vector<std::string>{"read item 63", "read item 62", "read item 60",
                                         "read item 59", "read item 32", "read item 35",
